@@ -1,0 +1,3 @@
+namespace app {
+const char* appName() { return "Tarrowind"; }
+}

@@ -1,0 +1,3 @@
+namespace platform {
+const char* platformLayerName() { return "tarrowind-platform"; }
+}

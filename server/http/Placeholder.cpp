@@ -1,0 +1,3 @@
+namespace server {
+const char* serverName() { return "tarrowind-server"; }
+}

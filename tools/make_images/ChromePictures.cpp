@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawChromePictures(const std::filesystem::path&)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawControlPictures(const std::filesystem::path&)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawDeckPictures(const std::filesystem::path&)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawLobbyPictures(const std::filesystem::path&)
+{
+    return true;
+}

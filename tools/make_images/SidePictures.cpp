@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawSidePictures(const std::filesystem::path&)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawTablePictures(const std::filesystem::path&)
+{
+    return true;
+}

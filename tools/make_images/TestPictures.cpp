@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawTestPictures(const std::filesystem::path&)
+{
+    return true;
+}
