@@ -1,0 +1,43 @@
+#include "app/scripts/shell/AndroidManager.h"
+
+namespace app {
+
+AndroidManager::AndroidManager(platform::Runtime& runtime, std::string eulaUrl)
+    : m_runtime(runtime)
+    , m_eulaUrl(std::move(eulaUrl))
+    , m_defaultManager(runtime)
+{
+    m_backEvent = m_runtime.addKeyListener(
+        [this](const platform::KeyEvent& event) { return handleKey(event); }, platform::Lifetime::App);
+}
+
+// Every key is reported handled, so the system takes no action of its own while the listener is installed.
+bool AndroidManager::handleKey(const platform::KeyEvent& event)
+{
+    if (event.keyName == "back" && event.phase == platform::KeyPhase::Up) {
+        if (m_backFunction)
+            m_backFunction();
+        else
+            exitApp();
+    }
+    return true;
+}
+
+void AndroidManager::exitApp()
+{
+    m_runtime.exitApp();
+}
+
+void AndroidManager::addBack(std::function<void()> fn)
+{
+    m_backFunction = std::move(fn);
+}
+
+void AndroidManager::removeBack()
+{
+    if (m_backEvent.isValid())
+        m_runtime.removeListener(m_backEvent);
+    m_backEvent = {};
+}
+
+}

@@ -1,3 +1,0 @@
-namespace app {
-const char* appName() { return "Tarrowind"; }
-}

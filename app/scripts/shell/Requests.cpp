@@ -1,0 +1,95 @@
+#include "app/scripts/shell/Requests.h"
+
+#include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Screen.h"
+#include "platform/Runtime.h"
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+struct Requests::Call {
+    std::string url;
+    std::string body;
+    ReplyListener listener;
+    int resends { 0 };
+};
+
+Requests::Requests(AppContext& context)
+    : m_context(context)
+{
+}
+
+std::string Requests::bodyText(const std::optional<RequestParams>& params) const
+{
+    if (!params || !params->body)
+        return {};
+    FormBody body = *params->body;
+    const std::optional<std::string>& session = m_context.state().m_session;
+    if (session && !body.has("session"))
+        body.add("session", *session);
+    return body.text();
+}
+
+void Requests::requestWithRetry(const std::string& url, const std::string&, ReplyListener listener,
+    std::optional<RequestParams> params)
+{
+    auto call = std::make_shared<Call>();
+    call->url = url;
+    call->body = bodyText(params);
+    bool outlivesVisit = params && params->listenerLifetime == platform::Lifetime::App;
+    if (listener)
+        call->listener = outlivesVisit ? std::move(listener) : m_context.runtime().bindToVisit(std::move(listener));
+    send(call);
+}
+
+// Every attempt outlives the screen that asked, so the resends and the final alert go on after it is left.
+void Requests::send(const std::shared_ptr<Call>& call)
+{
+    m_context.runtime().post(
+        call->url, call->body, [this, call](const platform::HttpReply& reply) { onAttempt(call, reply); },
+        platform::Lifetime::App);
+}
+
+void Requests::onAttempt(const std::shared_ptr<Call>& call, const platform::HttpReply& reply)
+{
+    if (reply.isError) {
+        if (call->resends < REQUEST_ATTEMPTS - 1) {
+            ++call->resends;
+            send(call);
+            return;
+        }
+        showConnectionAlert();
+        return;
+    }
+    if (handleRelogin(reply))
+        return;
+    if (call->listener)
+        call->listener(reply);
+}
+
+void Requests::showConnectionAlert()
+{
+    platform::Runtime& runtime = m_context.runtime();
+    auto scene = std::dynamic_pointer_cast<Screen>(runtime.scenes().getScene(runtime.scenes().currentSceneName()));
+    if (scene && scene->listHelper())
+        scene->listHelper()->stopSpinner();
+    runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" });
+}
+
+bool Requests::handleRelogin(const platform::HttpReply& reply)
+{
+    nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
+    if (!parsed.is_object() || parsed.value("relogin", nlohmann::json()) != true)
+        return false;
+    std::string message = RELOGIN_MESSAGE;
+    auto found = parsed.find("message");
+    if (found != parsed.end() && found->is_string() && !found->get<std::string>().empty())
+        message = found->get<std::string>();
+    m_context.forgetLoginAndSession();
+    m_context.runtime().log().info("the game server asked for a new login");
+    m_context.runtime().gotoScene(LOGIN_SCENE, platform::SceneOptions { .params = { { "message", message } } });
+    return true;
+}
+
+}

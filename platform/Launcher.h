@@ -1,0 +1,43 @@
+#pragma once
+// The program's entry: parses the command line, builds the runtime, runs the app's start-up and then the
+// window, the offscreen run or a script.
+//   tarrowind [--offscreen] [--device NAME] [--url URL] [--documents DIR] [--resources DIR] [--script FILE]
+//             [--shot-scene NAME --shot-file FILE]
+
+#include "platform/Runtime.h"
+#include "platform/Script.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct LaunchOptions {
+    bool offscreen { false };
+    std::string device { "phone" };
+    std::string url; // empty: the app's built-in base URL
+    std::filesystem::path documents; // empty: $XDG_DATA_HOME/tarrowind (~/.local/share/tarrowind)
+    std::filesystem::path resources; // empty: the program's folder
+    std::filesystem::path script;
+    std::string shotScene; // with shotFile: enter this scene, wait until idle, save a PNG, quit
+    std::filesystem::path shotFile;
+};
+
+// Parses argv; on a bad argument returns nothing and sets `error` to one line naming it.
+std::optional<LaunchOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::filesystem::path defaultDocumentsFolder();
+
+struct LaunchHooks {
+    // The app's start-up: registers scenes, installs listeners, sends its first request.
+    std::function<void(Runtime&, const LaunchOptions&)> startUp;
+    // Extra script steps (scroll, pull, ...).
+    std::vector<StepInstaller> stepInstallers;
+};
+
+// Runs the program; returns its exit status.
+int launch(int argc, char** argv, const LaunchHooks& hooks);
+
+}

@@ -1,3 +1,0 @@
-namespace platform {
-const char* platformLayerName() { return "tarrowind-platform"; }
-}

@@ -1,0 +1,314 @@
+#include "server/game/ComputerPlayer.h"
+
+#include "server/game/Board.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace server::game {
+
+namespace {
+
+using Rows = std::array<std::vector<std::string>, 3>;
+
+// Better placements have a higher tier first, then a higher score.
+struct Rating {
+    int tier { 0 };
+    double score { 0 };
+    bool operator>(const Rating& other) const
+    {
+        return tier != other.tier ? tier > other.tier : score > other.score + 1e-9;
+    }
+};
+
+struct Choice {
+    TurnPlay play;
+    Rating rating { -1, 0 };
+};
+
+std::vector<std::string> allCardCodes()
+{
+    std::vector<std::string> codes;
+    for (char suit : { 'C', 'D', 'H', 'S' }) {
+        for (int rank = 2; rank <= ACE; ++rank)
+            codes.push_back(cardCode(Card { rank, suit }));
+    }
+    return codes;
+}
+
+// What a partly filled row already holds; a joker joins its best group.
+HandValue partialValue(const std::vector<std::string>& codes, std::size_t capacity)
+{
+    std::vector<Card> cards = parseCards(codes);
+    const std::size_t jokers = codes.size() - cards.size();
+    if (jokers > 0) {
+        const HandValue base = evaluateGroups(cards);
+        const int rank = cards.empty() ? ACE : base.ranks[0];
+        for (std::size_t index = 0; index < jokers; ++index)
+            cards.push_back(Card { rank, 'S' });
+    }
+    if (cards.size() == capacity)
+        return evaluateRow(cards);
+    return evaluateGroups(cards);
+}
+
+struct Draws {
+    bool flush { false };
+    bool straight { false };
+    std::size_t cards { 0 };
+};
+
+// Flush and straight draws of a five-card row that is not yet full.
+Draws drawsOf(const std::vector<std::string>& codes)
+{
+    std::vector<Card> cards = parseCards(codes);
+    Draws draws;
+    draws.cards = cards.size();
+    if (cards.size() < 2 || cards.size() >= 5)
+        return draws;
+    draws.flush = std::all_of(cards.begin(), cards.end(), [&](const Card& card) { return card.suit == cards[0].suit; });
+    std::vector<int> ranks;
+    for (const Card& card : cards)
+        ranks.push_back(card.rank);
+    std::sort(ranks.begin(), ranks.end());
+    draws.straight = std::adjacent_find(ranks.begin(), ranks.end()) == ranks.end() && ranks.back() - ranks.front() <= 4;
+    return draws;
+}
+
+double drawBonus(const Draws& draws)
+{
+    const double size = static_cast<double>(draws.cards) - 1;
+    return (draws.flush ? 1.5 * size : 0) + (draws.straight ? size : 0);
+}
+
+// A middle drawing to a flush or straight the bottom cannot beat is how boards end mis-set.
+double middleDrawRisk(const Draws& middle, const Draws& bottom, const HandValue& bottomValue)
+{
+    double risk = 0;
+    if (middle.flush && middle.cards >= 3 && !bottom.flush && bottomValue.category < Category::FLUSH)
+        risk += 2.0 * static_cast<double>(middle.cards);
+    if (middle.straight && middle.cards >= 3 && !bottom.flush && !bottom.straight && bottomValue.category < Category::STRAIGHT)
+        risk += static_cast<double>(middle.cards);
+    return risk;
+}
+
+double strength(const std::array<HandValue, 3>& values)
+{
+    auto weight = [](const HandValue& value) { return static_cast<double>(value.category); };
+    return 6 * weight(values[LONG]) + 4 * weight(values[MIDDLE]) + 2 * weight(values[SHORT])
+        + static_cast<double>(values[LONG].key() + values[MIDDLE].key()) / double(1u << 24);
+}
+
+double royalties(const std::array<HandValue, 3>& values, const ScoringRules& rules)
+{
+    return rules.topRoyalty(values[SHORT]) + rules.middleRoyalty(values[MIDDLE]) + rules.bottomRoyalty(values[LONG]);
+}
+
+Rating rateComplete(const Rows& rows, const ScoringRules& rules, bool fantasy)
+{
+    TarrowindHand hand;
+    hand.m_rows = rows;
+    Expected<BoardValue> board = evaluateBoard(hand);
+    if (!board)
+        return { -1, 0 };
+    if (board->isMisset())
+        return { 0, strength(board->rows) };
+    const double bonus = earnsFantasyLand(board.value(), fantasy, rules) ? 15 : 0;
+    return { 1, 10 * royalties(board->rows, rules) + bonus + strength(board->rows) };
+}
+
+Rating ratePartial(const Rows& rows, const ScoringRules& rules)
+{
+    std::array<HandValue, 3> values;
+    for (int row = SHORT; row <= LONG; ++row)
+        values[row] = partialValue(rows[row], ROW_CAPACITY[row]);
+    const bool ordered = !isMisset(values[SHORT], values[MIDDLE], values[LONG]);
+    const Draws middle = drawsOf(rows[MIDDLE]);
+    const Draws bottom = drawsOf(rows[LONG]);
+    double score = strength(values) + 10 * royalties(values, rules) + 1.5 * drawBonus(bottom)
+        - middleDrawRisk(middle, bottom, values[LONG]);
+    if (values[SHORT].category == Category::HIGH_CARD)
+        score -= 0.2 * std::max(0, values[SHORT].ranks[0] - 10);
+    return { ordered ? 1 : 0, score };
+}
+
+// The joker's card that makes the best complete board; the joker stays "RR" in `rows`.
+std::pair<Rating, std::string> bestJokerCard(const Rows& rows, const ScoringRules& rules, bool fantasy)
+{
+    std::pair<Rating, std::string> best { Rating { -1, 0 }, "" };
+    for (const std::string& code : allCardCodes()) {
+        Rows chosen = rows;
+        for (auto& row : chosen)
+            std::replace(row.begin(), row.end(), std::string(JOKER), code);
+        const Rating rating = rateComplete(chosen, rules, fantasy);
+        if (rating > best.first)
+            best = { rating, code };
+    }
+    return best;
+}
+
+bool holdsJoker(const Rows& rows)
+{
+    return std::any_of(rows.begin(), rows.end(),
+        [](const auto& row) { return std::find(row.begin(), row.end(), JOKER) != row.end(); });
+}
+
+void consider(const Rows& stored, const TurnPlay& play, const ScoringRules& rules, bool fantasy, Choice& best)
+{
+    Rows rows = stored;
+    std::size_t placed = 0;
+    for (int row = SHORT; row <= LONG; ++row) {
+        rows[row].insert(rows[row].end(), play.added[row].begin(), play.added[row].end());
+        placed += rows[row].size();
+    }
+    TurnPlay candidate = play;
+    Rating rating;
+    if (placed < BOARD_SIZE) {
+        rating = ratePartial(rows, rules);
+    } else if (holdsJoker(rows)) {
+        auto [jokerRating, code] = bestJokerCard(rows, rules, fantasy);
+        rating = jokerRating;
+        candidate.jokerValue = code;
+    } else {
+        rating = rateComplete(rows, rules, fantasy);
+    }
+    if (rating > best.rating)
+        best = Choice { std::move(candidate), rating };
+}
+
+// Every way to put `cards` into the rows' free places, in a fixed order.
+void assign(const Rows& stored, const std::vector<std::string>& cards, std::size_t next, TurnPlay& play,
+    const std::function<void(const TurnPlay&)>& visit)
+{
+    if (next == cards.size()) {
+        visit(play);
+        return;
+    }
+    for (int row = LONG; row >= SHORT; --row) {
+        if (stored[row].size() + play.added[row].size() >= ROW_CAPACITY[row])
+            continue;
+        play.added[row].push_back(cards[next]);
+        assign(stored, cards, next + 1, play, visit);
+        play.added[row].pop_back();
+    }
+}
+
+// The strongest five of `cards` (by index), for a whole fantasy-land hand laid out greedily.
+std::vector<std::size_t> strongestSubset(const std::vector<Card>& cards, const std::vector<std::size_t>& pool, std::size_t size)
+{
+    std::vector<std::size_t> best;
+    HandValue bestValue;
+    std::vector<bool> pick(pool.size(), false);
+    std::fill(pick.begin(), pick.begin() + static_cast<long>(size), true);
+    do {
+        std::vector<Card> chosen;
+        std::vector<std::size_t> indices;
+        for (std::size_t index = 0; index < pool.size(); ++index) {
+            if (pick[index]) {
+                chosen.push_back(cards[pool[index]]);
+                indices.push_back(pool[index]);
+            }
+        }
+        const HandValue value = evaluateRow(chosen);
+        if (best.empty() || value > bestValue)
+            best = indices, bestValue = value;
+    } while (std::prev_permutation(pick.begin(), pick.end()));
+    return best;
+}
+
+// Bottom the strongest five, middle the strongest five of the rest, top the strongest three left:
+// never mis-set, since each row could have been taken by the row below it.
+TurnPlay layOutWholeHand(const std::vector<std::string>& codes, const std::vector<Card>& cards)
+{
+    std::vector<std::size_t> pool(cards.size());
+    for (std::size_t index = 0; index < pool.size(); ++index)
+        pool[index] = index;
+    TurnPlay play;
+    for (int row : { LONG, MIDDLE, SHORT }) {
+        const std::vector<std::size_t> chosen = strongestSubset(cards, pool, ROW_CAPACITY[row]);
+        for (std::size_t index : chosen) {
+            play.added[row].push_back(codes[index]);
+            pool.erase(std::find(pool.begin(), pool.end(), index));
+        }
+    }
+    if (!pool.empty())
+        play.discard = codes[pool.front()];
+    return play;
+}
+
+TurnPlay chooseWholeHand(const TarrowindHand& hand, const ScoringRules& rules)
+{
+    const std::vector<std::string>& dealt = hand.m_playableCards;
+    const bool withJoker = std::find(dealt.begin(), dealt.end(), JOKER) != dealt.end();
+    const std::vector<std::string> values = withJoker ? allCardCodes() : std::vector<std::string> { "" };
+    Choice best;
+    for (const std::string& value : values) {
+        std::vector<std::string> codes = dealt;
+        std::replace(codes.begin(), codes.end(), std::string(JOKER), value);
+        TurnPlay play = layOutWholeHand(codes, parseCards(codes));
+        Rows rows = play.added;
+        const Rating rating = rateComplete(rows, rules, true);
+        if (withJoker) {
+            // The joker goes back as "RR" where its card lies (or into the discard).
+            bool restored = false;
+            for (auto& row : play.added) {
+                auto found = std::find(row.begin(), row.end(), value);
+                if (!restored && found != row.end())
+                    *found = std::string(JOKER), restored = true;
+            }
+            if (!restored)
+                play.discard = std::string(JOKER);
+            else
+                play.jokerValue = value;
+        }
+        if (rating > best.rating)
+            best = Choice { play, rating };
+    }
+    return best.play;
+}
+
+}
+
+TurnPlay chooseComputerTurn(const TarrowindHand& hand, bool fantasy, const ScoringRules& rules)
+{
+    const TurnShape shape = currentTurnShape(hand, fantasy, rules.pineapple());
+    if (shape.cards >= BOARD_SIZE && hand.placedCount() == 0)
+        return chooseWholeHand(hand, rules);
+    Choice best;
+    const std::vector<std::string>& dealt = hand.m_playableCards;
+    std::vector<std::optional<std::size_t>> discards;
+    if (shape.discards == 0)
+        discards.push_back(std::nullopt);
+    for (std::size_t index = 0; shape.discards > 0 && index < dealt.size(); ++index)
+        discards.push_back(index);
+    for (const std::optional<std::size_t>& discard : discards) {
+        std::vector<std::string> kept = dealt;
+        TurnPlay play;
+        if (discard) {
+            play.discard = dealt[*discard];
+            kept.erase(kept.begin() + static_cast<long>(*discard));
+        }
+        assign(hand.m_rows, kept, 0, play, [&](const TurnPlay& candidate) { consider(hand.m_rows, candidate, rules, fantasy, best); });
+    }
+    return best.play;
+}
+
+TurnOutcome playComputerTurns(const Game& stored, const ScoringRules& rules, std::uint64_t seed,
+    const std::string& computer)
+{
+    TurnOutcome outcome { TurnVerdict::ACCEPTED, stored, std::nullopt, {} };
+    while (outcome.game.isPlaying() && outcome.game.m_whosTurn == computer) {
+        const TarrowindHand* hand = outcome.game.hand(computer);
+        if (!hand || hand->m_playableCards.empty())
+            break;
+        TurnPlay play = chooseComputerTurn(*hand, outcome.game.isInFantasyLand(computer), rules);
+        TurnOutcome next = playTurn(outcome.game, rules, seed, computer, play);
+        if (next.verdict != TurnVerdict::ACCEPTED)
+            return next;
+        outcome = std::move(next);
+    }
+    return outcome;
+}
+
+}

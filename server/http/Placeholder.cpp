@@ -1,3 +1,0 @@
-namespace server {
-const char* serverName() { return "tarrowind-server"; }
-}

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of tarrowind-server.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace http {
+
+struct ServerOptions {
+    std::string host { "127.0.0.1" };
+    int port { 8421 };   // 0 takes a free port
+    std::string databasePath { "var/tarrowind.db" };
+    std::string configPath;   // the build's default config when empty
+    int threads { 64 };
+    bool printOutbox { false };
+};
+
+inline constexpr const char* SERVER_USAGE
+    = "usage: tarrowind-server [--listen HOST:PORT] [--db FILE] [--config FILE] [--threads N] [--print-outbox]";
+
+// Nothing, with the reason in error, when the arguments do not parse.
+std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error);
+
+}

@@ -1,0 +1,62 @@
+#include "server/play/PlayScripts.h"
+
+#include "server/game/Round.h"
+#include "server/http/Guard.h"
+#include "server/play/GameFlow.h"
+
+namespace play {
+
+namespace {
+
+http::Reply done(const std::string& message) { return { { "result", true }, { "message", message } }; }
+
+// An open invitation ends for both: nobody wins or loses.
+http::Reply withdraw(GameStore& games, GameRow& game, std::int64_t now)
+{
+    game.status = GameStatus::DECLINED;
+    game.lastPlayedAt = now;
+    games.updateGame(game);
+    return done("The invitation was declined.");
+}
+
+http::Reply giveUpGame(GameStore& games, GameRow& game, const std::string& caller, std::int64_t now)
+{
+    RoundRow round = requireRoundRow(games, game, game.currentRound);
+    auto progress = server::game::giveUp(recordOf(round), caller);
+    if (!progress)
+        throw http::Refusal(progress.error());
+    game.quitBy = caller;
+    storeProgress(games, game, round, progress->game, progress->scores, now);
+    return done("You gave up the game.");
+}
+
+}
+
+http::Reply declineGame(const http::Form& form, http::RequestContext& context)
+{
+    const std::string caller = http::requireSession(form, context);
+    const bool quit = form.has("quit");
+    if (quit && form.get("quit") != "true")
+        throw http::Refusal("The quit field must be \"true\".");
+    store::Transaction transaction(context.db);
+    GameStore games(context.db);
+    GameRow game = requireGameOf(games, form, caller);
+    http::Reply reply;
+    if (game.status == GameStatus::DECLINED)
+        return done("The invitation was declined.");
+    if (game.status == GameStatus::INVITED) {
+        reply = withdraw(games, game, context.now());
+    } else if (!quit) {
+        throw http::Refusal("This game has already started.  Give it up from the table instead.");
+    } else if (game.status == GameStatus::FINISHED) {
+        if (game.quitBy == caller)
+            return done("You gave up the game.");
+        throw http::Refusal("This game is already over.");
+    } else {
+        reply = giveUpGame(games, game, caller, context.now());
+    }
+    transaction.commit();
+    return reply;
+}
+
+}

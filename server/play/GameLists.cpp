@@ -1,0 +1,45 @@
+#include "server/play/PlayScripts.h"
+
+#include "server/game/JsonText.h"
+#include "server/http/Guard.h"
+#include "server/play/GameSummaries.h"
+#include "server/play/UnreadChat.h"
+
+namespace play {
+
+namespace {
+
+http::Reply listReply(http::RequestContext& context, const std::string& playerID, ListKind kind)
+{
+    const http::Reply games = gameSummaries(context.db, playerID, kind);
+    http::Reply reply;
+    reply["games"] = games.empty() ? std::string("null") : http::dumpReply(games);
+    reply["chat"] = unreadChatCounts(context.db, playerID);
+    reply["aliases"] = http::dumpReply(aliasMap(context.db, playerID));
+    return reply;
+}
+
+}
+
+http::Reply getListOfGames(const http::Form& form, http::RequestContext& context)
+{
+    const std::string caller = http::requireSession(form, context);
+    return gameSummaries(context.db, caller, ListKind::NEXT_GAMES);
+}
+
+http::Reply getGames(const http::Form& form, http::RequestContext& context)
+{
+    return listReply(context, http::requireSession(form, context), ListKind::ALL);
+}
+
+http::Reply getYourTurnGames(const http::Form& form, http::RequestContext& context)
+{
+    return listReply(context, http::requireSession(form, context), ListKind::YOUR_TURN);
+}
+
+http::Reply getAliases(const http::Form& form, http::RequestContext& context)
+{
+    return aliasMap(context.db, http::requireSession(form, context));
+}
+
+}

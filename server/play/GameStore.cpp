@@ -1,0 +1,178 @@
+#include "server/play/GameStore.h"
+
+#include "server/store/Migrations.h"
+
+
+namespace play {
+
+namespace {
+
+constexpr const char* GAME_COLUMNS = "game_id, creator_id, invited_id, scoring_data, rounds, status, current_round, "
+                                     "winner, quit_by, created_at, last_played_at, finished_at";
+
+GameStatus statusFrom(const std::string& text)
+{
+    if (text == "invited")
+        return GameStatus::INVITED;
+    if (text == "playing")
+        return GameStatus::PLAYING;
+    if (text == "finished")
+        return GameStatus::FINISHED;
+    if (text == "declined")
+        return GameStatus::DECLINED;
+    throw store::DatabaseError("unknown game status");
+}
+
+GameRow gameFrom(const store::Statement& row)
+{
+    GameRow game;
+    game.gameID = row.text(0);
+    game.creatorID = row.text(1);
+    game.invitedID = row.text(2);
+    game.scoringData = row.text(3);
+    game.rounds = int(row.integer(4));
+    game.status = statusFrom(row.text(5));
+    game.currentRound = int(row.integer(6));
+    game.winner = row.optionalText(7);
+    game.quitBy = row.optionalText(8);
+    game.createdAt = row.integer(9);
+    game.lastPlayedAt = row.integer(10);
+    if (!row.isNull(11))
+        game.finishedAt = row.integer(11);
+    return game;
+}
+
+void bindOptional(store::Statement& statement, int index, const std::optional<std::int64_t>& value)
+{
+    if (value)
+        statement.bind(index, *value);
+    else
+        statement.bind(index, std::nullopt);
+}
+
+// SQLite keeps 64-bit signed integers; a seed keeps its bits.
+std::int64_t storedSeed(std::uint64_t seed) { return static_cast<std::int64_t>(seed); }
+std::uint64_t seedFrom(std::int64_t stored) { return static_cast<std::uint64_t>(stored); }
+
+}
+
+std::string statusText(GameStatus status)
+{
+    switch (status) {
+    case GameStatus::INVITED: return "invited";
+    case GameStatus::PLAYING: return "playing";
+    case GameStatus::FINISHED: return "finished";
+    case GameStatus::DECLINED: return "declined";
+    }
+    return "invited";
+}
+
+std::optional<GameRow> GameStore::findGame(const std::string& gameID)
+{
+    std::vector<GameRow> found = readGames(
+        m_db.query(std::string("SELECT ") + GAME_COLUMNS + " FROM games WHERE game_id = ?", gameID));
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+void GameStore::insertGame(const GameRow& game, const RoundRow& first)
+{
+    m_db.query("INSERT INTO games (game_id, creator_id, invited_id, scoring_data, rounds, status, current_round, "
+               "created_at, last_played_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            game.gameID, game.creatorID, game.invitedID, game.scoringData, game.rounds, statusText(game.status),
+            game.currentRound, game.createdAt, game.lastPlayedAt)
+        .run();
+    for (const std::string& player : { game.creatorID, game.invitedID })
+        m_db.query("INSERT INTO game_players (game_id, player_id) VALUES (?, ?)", game.gameID, player).run();
+    saveRound(game.gameID, first);
+    updateGame(game);
+}
+
+void GameStore::updateGame(const GameRow& game)
+{
+    auto statement = m_db.query("UPDATE games SET status = ?, current_round = ?, winner = ?, quit_by = ?, "
+                                "last_played_at = ?, finished_at = ? WHERE game_id = ?",
+        statusText(game.status), game.currentRound, game.winner, game.quitBy, game.lastPlayedAt);
+    bindOptional(statement, 6, game.finishedAt);
+    statement.bind(7, game.gameID);
+    statement.run();
+}
+
+std::optional<RoundRow> GameStore::findRound(const std::string& gameID, int round)
+{
+    auto row = m_db.query("SELECT round, seed, game_data, score_detail, scored_at FROM rounds "
+                          "WHERE game_id = ? AND round = ?",
+        gameID, round);
+    if (!row.step())
+        return std::nullopt;
+    RoundRow found;
+    found.round = int(row.integer(0));
+    found.seed = seedFrom(row.integer(1));
+    found.gameData = row.text(2);
+    found.scoreDetail = row.optionalText(3);
+    if (!row.isNull(4))
+        found.scoredAt = row.integer(4);
+    return found;
+}
+
+void GameStore::saveRound(const std::string& gameID, const RoundRow& round)
+{
+    auto statement = m_db.query(
+        "INSERT INTO rounds (game_id, round, seed, game_data, score_detail, scored_at) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (game_id, round) DO UPDATE SET seed = excluded.seed, game_data = excluded.game_data, "
+        "score_detail = excluded.score_detail, scored_at = excluded.scored_at",
+        gameID, round.round, storedSeed(round.seed), round.gameData, round.scoreDetail);
+    bindOptional(statement, 6, round.scoredAt);
+    statement.run();
+}
+
+bool GameStore::hasMovedOn(const std::string& gameID, const std::string& playerID)
+{
+    auto row = m_db.query("SELECT moved_on FROM game_players WHERE game_id = ? AND player_id = ?", gameID, playerID);
+    return row.step() && row.integer(0) != 0;
+}
+
+void GameStore::setMovedOn(const std::string& gameID, const std::string& playerID)
+{
+    m_db.query("UPDATE game_players SET moved_on = 1 WHERE game_id = ? AND player_id = ?", gameID, playerID).run();
+}
+
+void GameStore::recordTurn(const std::string& gameID, const std::string& playerID, std::int64_t now)
+{
+    m_db.query("UPDATE game_players SET last_turn_at = ? WHERE game_id = ? AND player_id = ?", now, gameID, playerID)
+        .run();
+}
+
+std::vector<GameRow> GameStore::gamesOf(const std::string& playerID)
+{
+    return readGames(m_db.query(std::string("SELECT ") + GAME_COLUMNS
+            + " FROM games WHERE (creator_id = ? OR invited_id = ?) AND status <> 'declined' "
+              "ORDER BY last_played_at DESC, game_id",
+        playerID, playerID));
+}
+
+std::vector<std::string> GameStore::randomOpponentsFor(const std::string& playerID, std::int64_t since)
+{
+    auto rows = m_db.query(
+        "SELECT DISTINCT p.player_id FROM game_players p "
+        "WHERE p.last_turn_at >= ? AND p.player_id <> ? AND p.player_id <> ? "
+        "AND p.player_id NOT IN (SELECT CASE WHEN g.creator_id = ? THEN g.invited_id ELSE g.creator_id END "
+        "  FROM games g WHERE (g.creator_id = ? OR g.invited_id = ?) AND g.status IN ('invited', 'playing')) "
+        "ORDER BY p.player_id",
+        since, playerID, store::COMPUTER_PLAYER_ID, playerID, playerID, playerID);
+    std::vector<std::string> players;
+    while (rows.step())
+        players.push_back(rows.text(0));
+    return players;
+}
+
+std::vector<GameRow> GameStore::readGames(store::Statement statement)
+{
+    std::vector<GameRow> games;
+    while (statement.step())
+        games.push_back(gameFrom(statement));
+    return games;
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The game scripts, one handler each, and their entries for the script table.
+
+#include "server/http/Form.h"
+#include "server/http/Reply.h"
+#include "server/http/RequestContext.h"
+#include "server/http/Script.h"
+#include "server/play/Seeds.h"
+
+namespace play {
+
+http::Reply createGame(const http::Form& form, http::RequestContext& context, const SeedSource& seeds);
+http::Reply requestRandomGame(const http::Form& form, http::RequestContext& context, const SeedSource& seeds);
+http::Reply confirmPlayer(const http::Form& form, http::RequestContext& context, const SeedSource& seeds);
+http::Reply declineGame(const http::Form& form, http::RequestContext& context);
+http::Reply isItMyTurn(const http::Form& form, http::RequestContext& context);
+http::Reply updateRound(const http::Form& form, http::RequestContext& context);
+http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, const SeedSource& seeds);
+http::Reply incrementRound(const http::Form& form, http::RequestContext& context);
+http::Reply getListOfGames(const http::Form& form, http::RequestContext& context);
+http::Reply getGames(const http::Form& form, http::RequestContext& context);
+http::Reply getYourTurnGames(const http::Form& form, http::RequestContext& context);
+http::Reply getAliases(const http::Form& form, http::RequestContext& context);
+
+// Adds the scripts above under their names ("createGame.php" ...); decks are seeded from `seeds`.
+void addPlayScripts(http::ScriptTable& scripts, SeedSource seeds = systemSeed);
+
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Boots the real app offscreen on the manual clock and the scripted transport, with start-up's analytics
+// calls recorded.
+
+#include "app/config/AppConfig.h"
+#include "app/scripts/shell/StartUp.h"
+#include "platform/Runtime.h"
+#include "platform/TestDriver.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace shelltest {
+
+inline constexpr const char* BASE_URL = "http://127.0.0.1:8421/tarrowind";
+
+struct Boot {
+    std::string device { "phone" };
+    // Runs before start-up: extra scenes, files on the device.
+    std::function<void(app::AppContext&)> before {};
+    // Answers requests that nothing was queued for; unanswered when it gives nothing.
+    std::function<std::optional<platform::HttpReply>(const platform::HttpRequest&)> responder {};
+    bool runStartUp { true };
+};
+
+class ShellHarness {
+public:
+    explicit ShellHarness(Boot boot = {})
+    {
+        platform::DriverOptions options;
+        options.device = boot.device;
+        options.startUp = [this, boot](platform::Runtime& runtime) {
+            app::AppConfig config = app::defaultConfig();
+            config.m_baseUrl = BASE_URL;
+            app::StartUpHooks hooks;
+            hooks.makeAnalytics = [this] {
+                auto analytics = std::make_unique<app::RecordingAnalytics>();
+                m_analytics = analytics.get();
+                return analytics;
+            };
+            m_startUp = std::make_unique<app::StartUp>(runtime, config, hooks);
+            if (boot.responder)
+                dynamic_cast<platform::ScriptedHttpClient&>(runtime.http()).setResponder(boot.responder);
+            if (boot.before)
+                boot.before(m_startUp->context());
+            if (boot.runStartUp)
+                m_startUp->run();
+        };
+        m_driver = std::make_unique<platform::TestDriver>(options);
+    }
+
+    platform::TestDriver& driver() { return *m_driver; }
+    platform::Runtime& runtime() { return m_driver->runtime(); }
+    platform::ScriptedHttpClient& http() { return *m_driver->scripted(); }
+    app::StartUp& startUp() { return *m_startUp; }
+    app::AppContext& context() { return m_startUp->context(); }
+    app::State& state() { return m_startUp->context().state(); }
+    const app::RecordingAnalytics& analytics() const { return *m_analytics; }
+
+    // Lets queued work run without moving the clock far.
+    void settle()
+    {
+        for (int turn = 0; turn < 50 && m_driver->runtime().runOnce(); ++turn) { }
+    }
+
+    size_t requestsTo(const std::string& url) const
+    {
+        size_t count = 0;
+        for (const auto& request : m_driver->requests())
+            count += request.url == url ? 1 : 0;
+        return count;
+    }
+
+private:
+    // Declared first so it outlives the runtime: the runtime's listeners point into it.
+    std::unique_ptr<app::StartUp> m_startUp;
+    app::RecordingAnalytics* m_analytics { nullptr };
+    std::unique_ptr<platform::TestDriver> m_driver;
+};
+
+}
+
+namespace shelltest {
+
+inline platform::HttpReply reply(std::string body, int status = 200)
+{
+    platform::HttpReply answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+}
+
+inline platform::HttpReply failure()
+{
+    platform::HttpReply answer;
+    answer.isError = true;
+    answer.errorMessage = "no network";
+    return answer;
+}
+
+}
