@@ -17,3 +17,8 @@ set(TARROWIND_DEV_LABEL1 "Developer" CACHE STRING "Desktop developer shortcut: f
 set(TARROWIND_GENERATED ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${TARROWIND_GENERATED}/BuildSettings.h @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tarrowind-server.conf.in ${CMAKE_BINARY_DIR}/tarrowind-server.conf @ONLY)
+
+# The five built-in rules texts: one data file, compiled into the app and read as it stands by the server's tests.
+file(READ ${CMAKE_SOURCE_DIR}/data/builtin_scoring_rules.json TARROWIND_BUILTIN_RULES_JSON)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/builtin_scoring_rules.json)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuiltinScoringRulesText.h.in ${TARROWIND_GENERATED}/BuiltinScoringRulesText.h @ONLY)

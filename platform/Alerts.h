@@ -26,10 +26,10 @@ struct AlertHandle {
 };
 
 struct AlertInfo {
-    AlertHandle handle;
-    std::string title;
-    std::string message;
-    std::vector<std::string> buttons;
+    AlertHandle handle {};
+    std::string title {};
+    std::string message {};
+    std::vector<std::string> buttons {};
 };
 
 class Alerts {
@@ -61,9 +61,9 @@ private:
     void answer(uint64_t id, AlertResult result);
 
     Display& m_display;
-    Size m_contentSize;
-    std::shared_ptr<Group> m_layer;
-    std::vector<Entry> m_stack;
+    Size m_contentSize {};
+    std::shared_ptr<Group> m_layer {};
+    std::vector<Entry> m_stack {};
     uint64_t m_nextId { 1 };
 };
 

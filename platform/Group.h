@@ -53,6 +53,7 @@ protected:
     Group() = default;
 
 private:
+    friend class DisplayObject;
     void adopt(const std::shared_ptr<DisplayObject>& child);
 
     std::vector<std::shared_ptr<DisplayObject>> m_children;

@@ -11,16 +11,16 @@ namespace platform {
 inline constexpr const char* FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
 
 struct HttpRequest {
-    std::string url;
-    std::string body;
+    std::string url {};
+    std::string body {};
     std::string contentType { FORM_CONTENT_TYPE };
 };
 
 struct HttpReply {
     bool isError { false }; // transport failure: no reply arrived
     int status { 0 }; // kept for the log; callers need not read it
-    std::string body;
-    std::string errorMessage;
+    std::string body {};
+    std::string errorMessage {};
 };
 
 using RequestId = uint64_t;

@@ -25,9 +25,9 @@ protected:
     Image() = default;
 
 private:
-    std::string m_file;
-    std::filesystem::path m_path;
-    Size m_natural;
+    std::string m_file {};
+    std::filesystem::path m_path {};
+    Size m_natural {};
 };
 
 struct FrameRect {
@@ -51,10 +51,10 @@ public:
     bool isLoaded() const { return m_natural.width > 0 && m_natural.height > 0; }
 
 private:
-    std::string m_file;
-    std::filesystem::path m_path;
-    Size m_natural;
-    std::vector<FrameRect> m_frames;
+    std::string m_file {};
+    std::filesystem::path m_path {};
+    Size m_natural {};
+    std::vector<FrameRect> m_frames {};
 };
 
 // One frame of a sheet shown as a picture; its natural size is the frame's.
@@ -71,7 +71,7 @@ protected:
     ImageFrame() = default;
 
 private:
-    std::shared_ptr<const ImageSheet> m_sheet;
+    std::shared_ptr<const ImageSheet> m_sheet {};
     int m_frame { 0 };
 };
 

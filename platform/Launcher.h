@@ -18,12 +18,12 @@ namespace platform {
 struct LaunchOptions {
     bool offscreen { false };
     std::string device { "phone" };
-    std::string url; // empty: the app's built-in base URL
-    std::filesystem::path documents; // empty: $XDG_DATA_HOME/tarrowind (~/.local/share/tarrowind)
-    std::filesystem::path resources; // empty: the program's folder
-    std::filesystem::path script;
-    std::string shotScene; // with shotFile: enter this scene, wait until idle, save a PNG, quit
-    std::filesystem::path shotFile;
+    std::string url {}; // empty: the app's built-in base URL
+    std::filesystem::path documents {}; // empty: $XDG_DATA_HOME/tarrowind (~/.local/share/tarrowind)
+    std::filesystem::path resources {}; // empty: the program's folder
+    std::filesystem::path script {};
+    std::string shotScene {}; // with shotFile: enter this scene, wait until idle, save a PNG, quit
+    std::filesystem::path shotFile {};
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error` to one line naming it.
@@ -32,9 +32,9 @@ std::filesystem::path defaultDocumentsFolder();
 
 struct LaunchHooks {
     // The app's start-up: registers scenes, installs listeners, sends its first request.
-    std::function<void(Runtime&, const LaunchOptions&)> startUp;
+    std::function<void(Runtime&, const LaunchOptions&)> startUp {};
     // Extra script steps (scroll, pull, ...).
-    std::vector<StepInstaller> stepInstallers;
+    std::vector<StepInstaller> stepInstallers {};
 };
 
 // Runs the program; returns its exit status.

@@ -375,6 +375,18 @@ bool Picture::savePng(const std::filesystem::path& file) const
     return m_surface && IMG_SavePNG(m_surface, file.c_str()) == 0;
 }
 
+Picture Picture::loadPng(const std::filesystem::path& file)
+{
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded)
+        return Picture(0, 0);
+    Picture picture(loaded->w, loaded->h);
+    if (picture.m_surface)
+        SDL_BlitSurface(loaded, nullptr, picture.m_surface, nullptr);
+    SDL_FreeSurface(loaded);
+    return picture;
+}
+
 Picture renderOffscreen(Runtime& runtime)
 {
     Size size = runtime.contentSize();

@@ -46,6 +46,8 @@ public:
     bool isValid() const { return m_surface != nullptr; }
     Colour pixel(int x, int y) const; // transparent outside
     bool savePng(const std::filesystem::path& file) const;
+    // A PNG file read back (an invalid picture when it cannot be read).
+    static Picture loadPng(const std::filesystem::path& file);
     SDL_Surface* surface() const { return m_surface; }
 
 private:

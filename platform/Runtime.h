@@ -26,16 +26,16 @@
 namespace platform {
 
 struct RuntimeOptions {
-    DeviceProfile device; // default: the "phone" profile
-    std::shared_ptr<Clock> clock; // default: RealClock
-    std::shared_ptr<HttpClient> http; // default: CurlHttpClient
-    std::filesystem::path resources; // the folder holding images/
-    std::filesystem::path documents; // the documents folder
-    std::filesystem::path protectedFolder; // default: documents + "-protected"
-    std::filesystem::path fontFolder; // default: buildsettings::FONT_DIR
-    std::shared_ptr<UrlOpener> urlOpener; // default: RecordingUrlOpener
-    std::shared_ptr<Random> random; // default: StandardRandom
-    std::shared_ptr<Logger> logger; // default: a Logger echoing to stderr
+    DeviceProfile device {}; // default: the "phone" profile
+    std::shared_ptr<Clock> clock {}; // default: RealClock
+    std::shared_ptr<HttpClient> http {}; // default: CurlHttpClient
+    std::filesystem::path resources {}; // the folder holding images/
+    std::filesystem::path documents {}; // the documents folder
+    std::filesystem::path protectedFolder {}; // default: documents + "-protected"
+    std::filesystem::path fontFolder {}; // default: buildsettings::FONT_DIR
+    std::shared_ptr<UrlOpener> urlOpener {}; // default: RecordingUrlOpener
+    std::shared_ptr<Random> random {}; // default: StandardRandom
+    std::shared_ptr<Logger> logger {}; // default: a Logger echoing to stderr
 };
 
 struct ListenerHandle {
@@ -152,6 +152,9 @@ public:
     AppExit& appExit() { return m_appExit; }
     void exitApp() { m_appExit.exitApp(); }
 
+    // A slot per key for state that belongs to this app instance (e.g. the controls' look); empty until set.
+    std::shared_ptr<void>& extension(const std::string& key) { return m_extensions[key]; }
+
     // True when nothing is queued and no transition or scene change runs.
     bool isQuiet() const;
 
@@ -186,13 +189,13 @@ private:
     bool deliverPush();
     void dropEndedListeners();
 
-    std::shared_ptr<Logger> m_logger;
-    DeviceProfile m_device;
-    std::shared_ptr<Clock> m_clock;
-    std::shared_ptr<HttpClient> m_http;
+    std::shared_ptr<Logger> m_logger {};
+    DeviceProfile m_device {};
+    std::shared_ptr<Clock> m_clock {};
+    std::shared_ptr<HttpClient> m_http {};
     Display m_display;
-    std::shared_ptr<Group> m_stage;
-    std::shared_ptr<Group> m_sceneLayer;
+    std::shared_ptr<Group> m_stage {};
+    std::shared_ptr<Group> m_sceneLayer {};
     Colour m_background { BLACK };
     Timers m_timers;
     Transitions m_transitions;
@@ -201,25 +204,26 @@ private:
     Documents m_documents;
     ProtectedStorage m_protected;
     Push m_push;
-    std::shared_ptr<UrlOpener> m_urlOpener;
+    std::shared_ptr<UrlOpener> m_urlOpener {};
     StoreRate m_storeRate;
-    std::shared_ptr<Random> m_random;
+    std::shared_ptr<Random> m_random {};
     AppExit m_appExit;
 
-    std::deque<Input> m_input;
+    std::deque<Input> m_input {};
     TouchState m_touch;
     int m_touchCount { 0 };
-    std::weak_ptr<DisplayObject> m_focus;
-    std::weak_ptr<DisplayObject> m_keyboardHolder;
-    std::function<void(const TextInputEvent&)> m_keyboardHandler;
-    std::map<uint64_t, Listener> m_listeners;
+    std::weak_ptr<DisplayObject> m_focus {};
+    std::weak_ptr<DisplayObject> m_keyboardHolder {};
+    std::function<void(const TextInputEvent&)> m_keyboardHandler {};
+    std::map<uint64_t, Listener> m_listeners {};
     uint64_t m_nextListener { 1 };
     struct ReplyListener {
         std::function<void(const HttpReply&)> onReply;
         std::shared_ptr<const Visit> owner;
         std::string url;
     };
-    std::map<RequestId, ReplyListener> m_replyListeners;
+    std::map<RequestId, ReplyListener> m_replyListeners {};
+    std::map<std::string, std::shared_ptr<void>> m_extensions {};
 };
 
 }

@@ -11,9 +11,9 @@ namespace platform {
 class Group;
 
 struct SceneEvent {
-    std::string sceneName;
-    std::shared_ptr<Group> view; // the view of the visit the event is about
-    nlohmann::json params; // as handed to gotoScene (null when none)
+    std::string sceneName {};
+    std::shared_ptr<Group> view {}; // the view of the visit the event is about
+    nlohmann::json params {}; // as handed to gotoScene (null when none)
 };
 
 class Scene {
@@ -32,7 +32,7 @@ public:
 
 private:
     friend class SceneManager;
-    std::shared_ptr<Group> m_view;
+    std::shared_ptr<Group> m_view {};
 };
 
 }

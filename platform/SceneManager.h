@@ -22,7 +22,7 @@ enum class SceneEffect { None, SlideLeft };
 struct SceneOptions {
     SceneEffect effect { SceneEffect::SlideLeft };
     int64_t timeMs { 400 };
-    nlohmann::json params; // null: no params
+    nlohmann::json params {}; // null: no params
 };
 
 // Params written as JSON text; a text that is not JSON gives null and a log line.
@@ -71,13 +71,13 @@ private:
     void runPending();
 
     Runtime& m_runtime;
-    std::map<std::string, SceneFactory> m_factories;
-    std::map<std::string, std::shared_ptr<Scene>> m_scenes;
-    std::string m_currentName;
-    std::shared_ptr<Visit> m_appVisit;
-    std::shared_ptr<Visit> m_currentVisit;
-    std::optional<Change> m_change;
-    std::deque<std::pair<std::string, SceneOptions>> m_pending;
+    std::map<std::string, SceneFactory> m_factories {};
+    std::map<std::string, std::shared_ptr<Scene>> m_scenes {};
+    std::string m_currentName {};
+    std::shared_ptr<Visit> m_appVisit {};
+    std::shared_ptr<Visit> m_currentVisit {};
+    std::optional<Change> m_change {};
+    std::deque<std::pair<std::string, SceneOptions>> m_pending {};
     uint64_t m_visitCount { 0 };
     int m_eventDepth { 0 };
 };

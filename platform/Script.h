@@ -16,10 +16,10 @@ std::vector<std::string> splitScriptWords(const std::string& line);
 
 struct StepContext {
     TestDriver& driver;
-    std::vector<std::string> words; // after the step's name
-    std::string rest; // the line after the step's name, trimmed, quotes kept
+    std::vector<std::string> words {}; // after the step's name
+    std::string rest {}; // the line after the step's name, trimmed, quotes kept
     std::ostream& out;
-    std::string error; // set by a failing step
+    std::string error {}; // set by a failing step
 };
 
 // A step returns false (with ctx.error) to stop the script with a non-zero exit.
@@ -38,7 +38,7 @@ public:
 
 private:
     TestDriver& m_driver;
-    std::map<std::string, ScriptStep> m_steps;
+    std::map<std::string, ScriptStep> m_steps {};
 };
 
 // Registered step sets that every ScriptRunner gets (the controls register theirs at start-up).

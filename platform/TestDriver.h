@@ -17,24 +17,24 @@ namespace platform {
 struct DriverOptions {
     std::string device { "phone" };
     // The transport; default: a ScriptedHttpClient (reachable through scripted()).
-    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<HttpClient> http {};
     // Empty: a fresh temporary folder, removed with the driver.
-    std::filesystem::path documents;
+    std::filesystem::path documents {};
     // Empty: the build tree (TARROWIND_BUILD_DIR or buildsettings::BUILD_DIR), which holds images/.
-    std::filesystem::path resources;
+    std::filesystem::path resources {};
     // Runs once the runtime exists (the app's start-up).
-    std::function<void(Runtime&)> startUp;
+    std::function<void(Runtime&)> startUp {};
     // Log lines go to stderr too.
     bool echoLog { false };
 };
 
 struct FoundObject {
-    std::shared_ptr<DisplayObject> object;
-    std::string kind;
-    std::string text;
-    std::string name;
-    Bounds bounds; // content coordinates
-    Colour colour;
+    std::shared_ptr<DisplayObject> object {};
+    std::string kind {};
+    std::string text {};
+    std::string name {};
+    Bounds bounds {}; // content coordinates
+    Colour colour {};
     double alpha { 1 };
     bool isVisible { true };
 };
@@ -85,14 +85,14 @@ private:
     void init(const DriverOptions& options);
     bool fail(std::string message);
 
-    std::unique_ptr<Runtime> m_owned;
+    std::unique_ptr<Runtime> m_owned {};
     Runtime* m_runtime { nullptr };
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<ScriptedHttpClient> m_scripted;
-    std::shared_ptr<RecordingHttpClient> m_recorder;
-    std::filesystem::path m_documents;
+    std::shared_ptr<ManualClock> m_clock {};
+    std::shared_ptr<ScriptedHttpClient> m_scripted {};
+    std::shared_ptr<RecordingHttpClient> m_recorder {};
+    std::filesystem::path m_documents {};
     bool m_ownsDocuments { false };
-    std::string m_lastError;
+    std::string m_lastError {};
 };
 
 }

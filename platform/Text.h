@@ -19,7 +19,7 @@ inline constexpr const char* APP_FONT = "Copperplate Gothic Bold";
 enum class TextAlign { Left, Center, Right };
 
 struct TextOptions {
-    std::string text;
+    std::string text {};
     std::string font { SYSTEM_FONT };
     double fontSize { 14 };
     double wrapWidth { 0 }; // 0: no wrapping, only "\n" breaks lines
@@ -59,14 +59,14 @@ protected:
 private:
     void measure();
 
-    std::shared_ptr<Fonts> m_fonts;
-    std::string m_text;
+    std::shared_ptr<Fonts> m_fonts {};
+    std::string m_text {};
     std::string m_font { SYSTEM_FONT };
     double m_fontSize { 14 };
     double m_wrapWidth { 0 };
     TextAlign m_align { TextAlign::Left };
-    std::vector<std::string> m_lines;
-    std::vector<double> m_lineWidths;
+    std::vector<std::string> m_lines {};
+    std::vector<double> m_lineWidths {};
     double m_lineHeight { 0 };
 };
 

@@ -17,14 +17,14 @@ struct TouchEvent {
     double xStart { 0 }; // where this touch began
     double yStart { 0 };
     int id { 0 }; // one number per touch, from began to ended or cancelled
-    std::shared_ptr<DisplayObject> target; // the object whose handler runs
+    std::shared_ptr<DisplayObject> target {}; // the object whose handler runs
 };
 
 struct TapEvent {
     double x { 0 };
     double y { 0 };
     int numTaps { 1 };
-    std::shared_ptr<DisplayObject> target;
+    std::shared_ptr<DisplayObject> target {};
 };
 
 }

@@ -17,12 +17,12 @@ class Logger;
 
 // Values to reach; an absent value is left as it is.
 struct TransitionTarget {
-    std::optional<double> x;
-    std::optional<double> y;
-    std::optional<double> alpha;
-    std::optional<double> rotation;
-    std::optional<double> xScale;
-    std::optional<double> yScale;
+    std::optional<double> x {};
+    std::optional<double> y {};
+    std::optional<double> alpha {};
+    std::optional<double> rotation {};
+    std::optional<double> xScale {};
+    std::optional<double> yScale {};
 };
 
 struct TransitionHandle {

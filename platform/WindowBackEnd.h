@@ -15,6 +15,9 @@ namespace platform {
 class Runtime;
 class TreeRenderer;
 
+// What a user does to the window, put into the window's own event queue (for tests of the window).
+enum class WindowInput { MouseDown, MouseMove, MouseUp, EscapeDown, EscapeUp, F2, Minimise, Restore, Close };
+
 class WindowBackEnd {
 public:
     explicit WindowBackEnd(Runtime& runtime, const std::string& title = "Tarrowind");
@@ -25,10 +28,14 @@ public:
     bool isOpen() const { return m_renderer != nullptr; }
     // Turns SDL events into runtime input; returns false once the window was closed.
     bool pumpEvents();
+    // Draws the runtime into the back buffer; present() draws and shows it.
+    void drawFrame();
     void present();
+    // Queues a user action as the system would; pumpEvents() then reads it like any other.
+    void simulate(WindowInput input, int x = 0, int y = 0);
     // Pumps, runs the runtime and draws until the window closes or the app exits.
     int run();
-    // Reads a content pixel of what was last presented.
+    // Reads a content pixel of what was last drawn (call after drawFrame, before present).
     Colour readPixel(int x, int y);
     // Window size chosen to fit the desktop.
     int windowWidth() const { return m_windowWidth; }

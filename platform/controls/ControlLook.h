@@ -12,15 +12,15 @@ enum class ControlLook { Plain, Ios };
 
 // The pictures and colours a control takes when it is made.
 struct ControlTheme {
-    std::string checkboxOn;
-    std::string checkboxOff;
-    std::string radioOn;
-    std::string radioOff;
-    std::string stepperBody;
-    std::string stepperMinus;
-    std::string stepperPlus;
-    std::string spinner;
-    std::string defaultFont;
+    std::string checkboxOn {};
+    std::string checkboxOff {};
+    std::string radioOn {};
+    std::string radioOff {};
+    std::string stepperBody {};
+    std::string stepperMinus {};
+    std::string stepperPlus {};
+    std::string spinner {};
+    std::string defaultFont {};
 };
 
 const ControlTheme& themeFor(ControlLook look);

@@ -15,12 +15,12 @@ class Image;
 class Text;
 
 struct ImageButtonOptions {
-    std::string defaultFile; // "images/button.png"
-    std::string overFile; // shown while pressed; empty: the default picture
+    std::string defaultFile {}; // "images/button.png"
+    std::string overFile {}; // shown while pressed; empty: the default picture
     double width { 0 }; // 0: the picture's natural size
     double height { 0 };
-    std::string label;
-    std::string font; // empty: the controls' default font
+    std::string label {};
+    std::string font {}; // empty: the controls' default font
     double fontSize { 14 };
     Colour labelColour { BLACK };
     Colour overLabelColour { BLACK };
@@ -32,7 +32,7 @@ struct ButtonEvent {
     ButtonPhase phase { ButtonPhase::Press };
     double x { 0 };
     double y { 0 };
-    std::shared_ptr<DisplayObject> target;
+    std::shared_ptr<DisplayObject> target {};
 };
 
 class ImageButton : public Control {

@@ -34,29 +34,29 @@ struct ListViewOptions {
 
 // Unset fields take the list's defaults.
 struct RowOptions {
-    std::optional<double> rowHeight;
-    std::optional<Colour> rowColour;
-    std::optional<Colour> overColour;
-    std::optional<Colour> lineColour;
+    std::optional<double> rowHeight {};
+    std::optional<Colour> rowColour {};
+    std::optional<Colour> overColour {};
+    std::optional<Colour> lineColour {};
     bool isCategory { false };
-    nlohmann::json params; // the owner's data for the row, handed back with every event
+    nlohmann::json params {}; // the owner's data for the row, handed back with every event
 };
 
 struct ListRow {
     double top { 0 };
     double height { 0 };
-    Colour rowColour;
-    Colour overColour;
-    Colour lineColour;
+    Colour rowColour {};
+    Colour overColour {};
+    Colour lineColour {};
     bool isCategory { false };
-    nlohmann::json params;
+    nlohmann::json params {};
 };
 
 struct RowRenderEvent {
     size_t index { 0 };
     ListRow row;
     // The row's group: (0, 0) is its top-left corner; it is width() wide and row.height high.
-    std::shared_ptr<Group> view;
+    std::shared_ptr<Group> view {};
 };
 
 enum class RowTouchPhase { Press, Tap, Release, Cancel };
@@ -66,7 +66,7 @@ struct RowTouchEvent {
     RowTouchPhase phase { RowTouchPhase::Press };
     size_t index { 0 };
     ListRow row;
-    std::shared_ptr<Group> view; // null when the row is out of view
+    std::shared_ptr<Group> view {}; // null when the row is out of view
 };
 
 class ListView : public Scroller {

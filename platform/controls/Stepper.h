@@ -25,7 +25,7 @@ enum class StepperPhase { Increment, Decrement };
 struct StepperEvent {
     StepperPhase phase { StepperPhase::Increment };
     int value { 0 }; // the new value
-    std::shared_ptr<DisplayObject> target;
+    std::shared_ptr<DisplayObject> target {};
 };
 
 class Stepper : public Control {

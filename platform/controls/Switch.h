@@ -22,7 +22,7 @@ struct SwitchOptions {
 
 struct SwitchEvent {
     bool isOn { false }; // the state after the touch
-    std::shared_ptr<DisplayObject> target;
+    std::shared_ptr<DisplayObject> target {};
 };
 
 class Switch : public Control {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace server::game {
@@ -96,7 +97,7 @@ double middleDrawRisk(const Draws& middle, const Draws& bottom, const HandValue&
 double strength(const std::array<HandValue, 3>& values)
 {
     auto weight = [](const HandValue& value) { return static_cast<double>(value.category); };
-    return 6 * weight(values[LONG]) + 4 * weight(values[MIDDLE]) + 2 * weight(values[SHORT])
+    return 6 * weight(values[LONG]) + 4 * weight(values[MIDDLE]) + weight(values[SHORT])
         + static_cast<double>(values[LONG].key() + values[MIDDLE].key()) / double(1u << 24);
 }
 
@@ -128,20 +129,33 @@ Rating ratePartial(const Rows& rows, const ScoringRules& rules)
     const Draws bottom = drawsOf(rows[LONG]);
     double score = strength(values) + 10 * royalties(values, rules) + 1.5 * drawBonus(bottom)
         - middleDrawRisk(middle, bottom, values[LONG]);
-    if (values[SHORT].category == Category::HIGH_CARD)
-        score -= 0.2 * std::max(0, values[SHORT].ranks[0] - 10);
+    for (const Card& card : parseCards(rows[SHORT]))
+        score -= 0.15 * std::max(0, card.rank - 6);
     return { ordered ? 1 : 0, score };
 }
 
 // The joker's card that makes the best complete board; the joker stays "RR" in `rows`.
 std::pair<Rating, std::string> bestJokerCard(const Rows& rows, const ScoringRules& rules, bool fantasy)
 {
+    std::array<std::vector<Card>, 3> cards;
+    int jokerRow = -1;
+    for (int row = SHORT; row <= LONG; ++row) {
+        cards[row] = parseCards(rows[row]);
+        if (cards[row].size() < rows[row].size())
+            jokerRow = row;
+    }
     std::pair<Rating, std::string> best { Rating { -1, 0 }, "" };
+    if (jokerRow < 0)
+        return best;
+    cards[jokerRow].push_back(Card {});
     for (const std::string& code : allCardCodes()) {
-        Rows chosen = rows;
-        for (auto& row : chosen)
-            std::replace(row.begin(), row.end(), std::string(JOKER), code);
-        const Rating rating = rateComplete(chosen, rules, fantasy);
+        cards[jokerRow].back() = *parseCard(code);
+        BoardValue board;
+        for (int row = SHORT; row <= LONG; ++row)
+            board.rows[row] = evaluateRow(cards[row]);
+        Rating rating { 0, strength(board.rows) };
+        if (!board.isMisset())
+            rating = { 1, 10 * royalties(board.rows, rules) + (earnsFantasyLand(board, fantasy, rules) ? 15 : 0) + rating.score };
         if (rating > best.first)
             best = { rating, code };
     }
@@ -268,6 +282,126 @@ TurnPlay chooseWholeHand(const TarrowindHand& hand, const ScoringRules& rules)
     return best.play;
 }
 
+
+// Every placement of this turn's cards, best first by the quick rating.
+std::vector<Choice> rankedChoices(const Rows& rows, const std::vector<std::string>& dealt, std::size_t discards,
+    const ScoringRules& rules, bool fantasy)
+{
+    std::vector<std::optional<std::size_t>> discardChoices;
+    if (discards == 0)
+        discardChoices.push_back(std::nullopt);
+    for (std::size_t index = 0; discards > 0 && index < dealt.size(); ++index)
+        discardChoices.push_back(index);
+    std::vector<Choice> choices;
+    for (const std::optional<std::size_t>& discard : discardChoices) {
+        std::vector<std::string> kept = dealt;
+        TurnPlay play;
+        if (discard) {
+            play.discard = dealt[*discard];
+            kept.erase(kept.begin() + static_cast<long>(*discard));
+        }
+        assign(rows, kept, 0, play, [&](const TurnPlay& candidate) {
+            Choice choice;
+            consider(rows, candidate, rules, fantasy, choice);
+            choices.push_back(std::move(choice));
+        });
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) { return a.rating > b.rating; });
+    return choices;
+}
+
+Rows withPlay(Rows rows, const TurnPlay& play)
+{
+    for (int row = SHORT; row <= LONG; ++row)
+        rows[row].insert(rows[row].end(), play.added[row].begin(), play.added[row].end());
+    if (play.jokerValue) {
+        for (auto& cards : rows)
+            std::replace(cards.begin(), cards.end(), std::string(JOKER), *play.jokerValue);
+    }
+    return rows;
+}
+
+// What a finished board is worth to its owner, roughly in points.
+double finalWorth(const Rows& rows, const ScoringRules& rules, bool fantasy)
+{
+    TarrowindHand hand;
+    hand.m_rows = rows;
+    Expected<BoardValue> board = evaluateBoard(hand);
+    if (!board)
+        return 0;
+    if (board->isMisset())
+        return -3.0 * rules.win() - rules.scoop() - 6;
+    const double bonus = earnsFantasyLand(board.value(), fantasy, rules) ? 8 : 0;
+    return royalties(board->rows, rules) + bonus + 0.05 * strength(board->rows);
+}
+
+// The cards the computer has not seen, in a fixed order: the full deck less its own.
+std::vector<std::string> unseenCards(const TarrowindHand& hand, const ScoringRules& rules)
+{
+    std::vector<std::string> own = hand.boardCodes();
+    own.insert(own.end(), hand.m_playableCards.begin(), hand.m_playableCards.end());
+    if (hand.m_cardOrders) {
+        for (const auto& [code, order] : *hand.m_cardOrders)
+            own.push_back(code);
+    }
+    std::vector<std::string> unseen = allCardCodes();
+    if (rules.jokers())
+        unseen.emplace_back(JOKER);
+    std::erase_if(unseen, [&](const std::string& code) { return std::find(own.begin(), own.end(), code) != own.end(); });
+    return unseen;
+}
+
+std::uint64_t stateSeed(const TarrowindHand& hand)
+{
+    std::uint64_t seed = 1469598103934665603ull;
+    for (char byte : hand.serialize())
+        seed = (seed ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    return seed;
+}
+
+// One imagined finish of the board from `rows`, drawing later turns from `unseen`.
+double rollout(Rows rows, std::vector<std::string> unseen, std::mt19937_64& generator, const ScoringRules& rules, bool fantasy)
+{
+    for (std::size_t last = unseen.size(); last > 1; --last)
+        std::swap(unseen[last - 1], unseen[generator() % last]);
+    std::size_t next = 0;
+    const std::size_t perTurn = rules.pineapple() ? 3 : 1;
+    auto placed = [&] { return rows[SHORT].size() + rows[MIDDLE].size() + rows[LONG].size(); };
+    while (placed() < BOARD_SIZE && next + perTurn <= unseen.size()) {
+        std::vector<std::string> dealt(unseen.begin() + static_cast<long>(next), unseen.begin() + static_cast<long>(next + perTurn));
+        next += perTurn;
+        std::vector<Choice> choices = rankedChoices(rows, dealt, perTurn - 1, rules, fantasy);
+        if (choices.empty())
+            break;
+        rows = withPlay(rows, choices.front().play);
+    }
+    return finalWorth(rows, rules, fantasy);
+}
+
+constexpr std::size_t ROLLOUT_CANDIDATES = 8;
+constexpr int ROLLOUTS = 8;
+
+TurnPlay bestByRollouts(const TarrowindHand& hand, const std::vector<Choice>& choices, const ScoringRules& rules, bool fantasy)
+{
+    const std::vector<std::string> unseen = unseenCards(hand, rules);
+    const std::uint64_t seed = stateSeed(hand);
+    const TurnPlay* best = &choices.front().play;
+    double bestWorth = -1e18;
+    for (std::size_t index = 0; index < std::min(ROLLOUT_CANDIDATES, choices.size()); ++index) {
+        // The same imagined cards for every candidate, so they are compared on equal terms.
+        std::mt19937_64 generator(seed);
+        const Rows rows = withPlay(hand.m_rows, choices[index].play);
+        double worth = 0;
+        for (int run = 0; run < ROLLOUTS; ++run)
+            worth += rollout(rows, unseen, generator, rules, fantasy);
+        if (worth > bestWorth + 1e-9) {
+            bestWorth = worth;
+            best = &choices[index].play;
+        }
+    }
+    return *best;
+}
+
 }
 
 TurnPlay chooseComputerTurn(const TarrowindHand& hand, bool fantasy, const ScoringRules& rules)
@@ -275,23 +409,12 @@ TurnPlay chooseComputerTurn(const TarrowindHand& hand, bool fantasy, const Scori
     const TurnShape shape = currentTurnShape(hand, fantasy, rules.pineapple());
     if (shape.cards >= BOARD_SIZE && hand.placedCount() == 0)
         return chooseWholeHand(hand, rules);
-    Choice best;
-    const std::vector<std::string>& dealt = hand.m_playableCards;
-    std::vector<std::optional<std::size_t>> discards;
-    if (shape.discards == 0)
-        discards.push_back(std::nullopt);
-    for (std::size_t index = 0; shape.discards > 0 && index < dealt.size(); ++index)
-        discards.push_back(index);
-    for (const std::optional<std::size_t>& discard : discards) {
-        std::vector<std::string> kept = dealt;
-        TurnPlay play;
-        if (discard) {
-            play.discard = dealt[*discard];
-            kept.erase(kept.begin() + static_cast<long>(*discard));
-        }
-        assign(hand.m_rows, kept, 0, play, [&](const TurnPlay& candidate) { consider(hand.m_rows, candidate, rules, fantasy, best); });
-    }
-    return best.play;
+    std::vector<Choice> choices = rankedChoices(hand.m_rows, hand.m_playableCards, shape.discards, rules, fantasy);
+    if (choices.empty())
+        return {};
+    if (hand.placedCount() + hand.m_playableCards.size() - shape.discards >= BOARD_SIZE)
+        return choices.front().play;
+    return bestByRollouts(hand, choices, rules, fantasy);
 }
 
 TurnOutcome playComputerTurns(const Game& stored, const ScoringRules& rules, std::uint64_t seed,

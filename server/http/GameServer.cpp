@@ -3,6 +3,7 @@
 #include "server/http/Guard.h"
 #include "server/store/Migrations.h"
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -32,33 +33,50 @@ void sendJson(httplib::Response& response, int status, const Reply& reply)
     response.set_content(dumpReply(reply), JSON_TYPE);
 }
 
-enum class Body { Read, TooLarge, Broken };
+// TooLarge bodies were read to their end, so their connection can serve the next request.
+enum class Body { Read, TooLarge, Unread, Broken };
+
+// A larger body is not even read: the connection is closed instead.
+constexpr size_t MAX_DRAINED = 1024 * 1024;
 
 // Our own reading: the library's form parsing refuses bodies over 8 KiB before any handler runs.
-Body readBody(const httplib::ContentReader& reader, std::string& body)
+Body readBody(const httplib::Request& request, const httplib::ContentReader& reader, std::string& body)
 {
-    bool tooLarge = false;
-    bool complete = reader([&](const char* data, size_t length) {
-        if (body.size() + length > MAX_BODY) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(data, length);
-        return true;
+    if (request.get_header_value("Transfer-Encoding") != "chunked") {
+        // Without a length there is no body; reading would wait for the connection to close.
+        if (!request.has_header("Content-Length"))
+            return Body::Read;
+        const std::string length = request.get_header_value("Content-Length");
+        size_t declared = 0;
+        auto [end, problem] = std::from_chars(length.data(), length.data() + length.size(), declared);
+        if (problem == std::errc::result_out_of_range || (problem == std::errc() && declared > MAX_DRAINED))
+            return Body::Unread;
+        if (problem != std::errc() || end != length.data() + length.size())
+            return Body::Broken;
+        if (declared == 0)
+            return Body::Read;
+    }
+    size_t received = 0;
+    bool complete = reader([&](const char* data, size_t size) {
+        received += size;
+        if (received <= MAX_BODY)
+            body.append(data, size);
+        return received <= MAX_DRAINED;
     });
-    if (tooLarge)
-        return Body::TooLarge;
-    return complete ? Body::Read : Body::Broken;
+    if (!complete)
+        return received > MAX_DRAINED ? Body::Unread : Body::Broken;
+    return received > MAX_BODY ? Body::TooLarge : Body::Read;
 }
 
-// A body we could not read leaves the connection in an unknown state: answer and close it.
 bool refuseUnreadBody(Body outcome, httplib::Response& response, int& status)
 {
     if (outcome == Body::Read)
         return false;
-    status = outcome == Body::TooLarge ? 413 : 400;
-    sendJson(response, status, refusal(outcome == Body::TooLarge ? TOO_LARGE : UNREADABLE));
-    response.set_header("Connection", "close");
+    bool broken = outcome == Body::Broken;
+    status = broken ? 400 : 413;
+    sendJson(response, status, refusal(broken ? UNREADABLE : TOO_LARGE));
+    if (outcome != Body::TooLarge)
+        response.set_header("Connection", "close");
     return true;
 }
 
@@ -134,7 +152,6 @@ void GameServer::installRoutes()
     int threads = m_setup.threads;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     m_http.set_tcp_nodelay(true);
-    m_http.set_payload_max_length(MAX_BODY);
     m_http.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
 
     m_http.Post(R"(/tarrowind/?)", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
@@ -166,7 +183,7 @@ void GameServer::answerBase(const httplib::Request& request, httplib::Response& 
     auto start = Clocked::now();
     std::string body;
     int status = 200;
-    if (!refuseUnreadBody(readBody(reader, body), response, status)) {
+    if (!refuseUnreadBody(readBody(request, reader, body), response, status)) {
         Reply reply;
         reply["result"] = true;
         sendJson(response, status, reply);
@@ -180,7 +197,7 @@ void GameServer::answerNamed(const httplib::Request& request, httplib::Response&
     std::string name = request.matches[1];
     int status = 200;
     std::string body;
-    if (reader && refuseUnreadBody(readBody(*reader, body), response, status)) {
+    if (reader && refuseUnreadBody(readBody(request, *reader, body), response, status)) {
         m_log.request(request.method, name, status, millisecondsSince(start));
         return;
     }

@@ -23,6 +23,7 @@ class Refusal : public std::exception {
 public:
     explicit Refusal(Reply reply) : m_reply(std::move(reply)) { }
     explicit Refusal(const std::string& message) : m_reply(refusal(message)) { }
+    explicit Refusal(const char* message) : m_reply(refusal(message)) { }
     static Refusal relogin() { return Refusal(reloginRefusal()); }
 
     const Reply& reply() const { return m_reply; }

@@ -1,6 +1,9 @@
 #include "server/http/Scripts.h"
 
 #include "server/accounts/AccountScripts.h"
+#include "server/play/History.h"
+#include "server/play/PlayScripts.h"
+#include "server/social/SocialScripts.h"
 
 namespace http {
 
@@ -13,6 +16,26 @@ ScriptTable defaultScripts()
         { "resetPassword.php", accounts::resetPassword },
         { "changePassword.php", accounts::changePassword },
         { "registerDevice.php", accounts::registerDevice },
+        { "createGame.php", play::withSeeds(play::createGame) },
+        { "requestRandomGame.php", play::withSeeds(play::requestRandomGame) },
+        { "confirmPlayer.php", play::withSeeds(play::confirmPlayer) },
+        { "declineGame.php", play::declineGame },
+        { "isItMyTurn.php", play::isItMyTurn },
+        { "updateRound.php", play::updateRound },
+        { "dealNewRound.php", play::withSeeds(play::dealNewRound) },
+        { "incrementRound.php", play::incrementRound },
+        { "getListOfGames.php", play::getListOfGames },
+        { "getGames.php", play::getGames },
+        { "getYourTurnGames.php", play::getYourTurnGames },
+        { "getAliases.php", play::getAliases },
+        { "getOpponents.php", social::getOpponents },
+        { "browseOpponents.php", social::browseOpponents },
+        { "searchOpponents.php", social::searchOpponents },
+        { "getChatFriendList.php", social::getChatFriendList },
+        { "getChatBetween.php", social::getChatBetween },
+        { "createChat.php", social::createChat },
+        { "getLeaderboard.php", social::getLeaderboard },
+        { "getWeeklyLeaderboard.php", social::getWeeklyLeaderboard },
     };
 }
 
@@ -20,6 +43,7 @@ PageTable defaultPages()
 {
     return {
         { "confirm.php", accounts::confirmPage },
+        { "GetHistory.php", play::historyPage },
     };
 }
 

@@ -1,6 +1,5 @@
 #include "server/play/PlayScripts.h"
 
-#include "server/game/JsonText.h"
 #include "server/http/Guard.h"
 #include "server/play/GameSummaries.h"
 #include "server/play/UnreadChat.h"

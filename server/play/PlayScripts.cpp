@@ -2,20 +2,22 @@
 
 namespace play {
 
+http::ScriptHandler withSeeds(SeededHandler handler, SeedSource seeds)
+{
+    return [handler, seeds = std::move(seeds)](const http::Form& form, http::RequestContext& context) {
+        return handler(form, context, seeds);
+    };
+}
+
 void addPlayScripts(http::ScriptTable& scripts, SeedSource seeds)
 {
-    auto seeded = [seeds](http::Reply (*handler)(const http::Form&, http::RequestContext&, const SeedSource&)) {
-        return [seeds, handler](const http::Form& form, http::RequestContext& context) {
-            return handler(form, context, seeds);
-        };
-    };
-    scripts["createGame.php"] = seeded(createGame);
-    scripts["requestRandomGame.php"] = seeded(requestRandomGame);
-    scripts["confirmPlayer.php"] = seeded(confirmPlayer);
+    scripts["createGame.php"] = withSeeds(createGame, seeds);
+    scripts["requestRandomGame.php"] = withSeeds(requestRandomGame, seeds);
+    scripts["confirmPlayer.php"] = withSeeds(confirmPlayer, seeds);
     scripts["declineGame.php"] = declineGame;
     scripts["isItMyTurn.php"] = isItMyTurn;
     scripts["updateRound.php"] = updateRound;
-    scripts["dealNewRound.php"] = seeded(dealNewRound);
+    scripts["dealNewRound.php"] = withSeeds(dealNewRound, seeds);
     scripts["incrementRound.php"] = incrementRound;
     scripts["getListOfGames.php"] = getListOfGames;
     scripts["getGames.php"] = getGames;

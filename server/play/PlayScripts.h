@@ -22,7 +22,12 @@ http::Reply getGames(const http::Form& form, http::RequestContext& context);
 http::Reply getYourTurnGames(const http::Form& form, http::RequestContext& context);
 http::Reply getAliases(const http::Form& form, http::RequestContext& context);
 
-// Adds the scripts above under their names ("createGame.php" ...); decks are seeded from `seeds`.
+using SeededHandler = http::Reply (*)(const http::Form&, http::RequestContext&, const SeedSource&);
+
+// A handler that deals or draws, bound to its source of seeds.
+http::ScriptHandler withSeeds(SeededHandler handler, SeedSource seeds = systemSeed);
+
+// Sets the scripts above under their names ("createGame.php" ...), decks seeded from `seeds`.
 void addPlayScripts(http::ScriptTable& scripts, SeedSource seeds = systemSeed);
 
 }

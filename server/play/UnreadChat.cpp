@@ -1,11 +1,15 @@
 #include "server/play/UnreadChat.h"
 
+#include "server/social/ChatStore.h"
+
 namespace play {
 
-// The chat tables come with the chat scripts; until then nobody has unread messages.
-http::Reply unreadChatCounts(store::Database&, const std::string&)
+http::Reply unreadChatCounts(store::Database& db, const std::string& playerID)
 {
-    return "null";
+    http::Reply counts = social::ChatStore(db).unreadCounts(playerID);
+    if (counts.empty())
+        return "null";
+    return counts;
 }
 
 }

@@ -18,6 +18,8 @@ public:
 };
 
 // A prepared statement. Parameters are bound by position (1-based), never spliced into SQL.
+// A statement stepped but not run to its end keeps a read open until it is destroyed, which
+// blocks a COMMIT on the same connection: keep statements in a narrow scope.
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);

@@ -65,7 +65,7 @@ TEST(ScoringRules, TheFiveBuiltinSetsDecodeToTheirValues)
         { BuiltinSet::WILD_PINEAPPLE, "Wild Pineapple", "m_default5Name", "m_defaultEverything", true, true, true,
             20, FOUR_OF_A_KIND },
     };
-    ASSERT_EQ(ScoringRules::builtinSets().size(), 5u) << ScoringRules::builtinSetsPath();
+    ASSERT_EQ(ScoringRules::builtinSets().size(), 5u);
     for (size_t index = 0; index < 5; ++index) {
         const auto& c = cases[index];
         const auto& set = ScoringRules::builtinSet(c.which);

@@ -31,6 +31,10 @@ public:
     {
         platform::DriverOptions options;
         options.device = boot.device;
+        m_http = std::make_shared<platform::ScriptedHttpClient>();
+        if (boot.responder)
+            m_http->setResponder(boot.responder);
+        options.http = m_http;
         options.startUp = [this, boot](platform::Runtime& runtime) {
             app::AppConfig config = app::defaultConfig();
             config.m_baseUrl = BASE_URL;
@@ -41,8 +45,6 @@ public:
                 return analytics;
             };
             m_startUp = std::make_unique<app::StartUp>(runtime, config, hooks);
-            if (boot.responder)
-                dynamic_cast<platform::ScriptedHttpClient&>(runtime.http()).setResponder(boot.responder);
             if (boot.before)
                 boot.before(m_startUp->context());
             if (boot.runStartUp)
@@ -53,7 +55,7 @@ public:
 
     platform::TestDriver& driver() { return *m_driver; }
     platform::Runtime& runtime() { return m_driver->runtime(); }
-    platform::ScriptedHttpClient& http() { return *m_driver->scripted(); }
+    platform::ScriptedHttpClient& http() { return *m_http; }
     app::StartUp& startUp() { return *m_startUp; }
     app::AppContext& context() { return m_startUp->context(); }
     app::State& state() { return m_startUp->context().state(); }
@@ -77,6 +79,7 @@ private:
     // Declared first so it outlives the runtime: the runtime's listeners point into it.
     std::unique_ptr<app::StartUp> m_startUp;
     app::RecordingAnalytics* m_analytics { nullptr };
+    std::shared_ptr<platform::ScriptedHttpClient> m_http;
     std::unique_ptr<platform::TestDriver> m_driver;
 };
 

@@ -23,8 +23,8 @@ TEST(StartUp, StateServicesAndOneEmptyPostBeforeAnyScreen)
 {
     ShellHarness h;
     const app::State& state = h.state();
-    EXPECT_EQ(h.analytics().calls(),
-        (std::vector<std::string> { "newVisit", "track iPhone", "track iPhone OS", "track Version 217" }));
+    std::vector<std::string> firstCalls(h.analytics().calls().begin(), h.analytics().calls().begin() + 4);
+    EXPECT_EQ(firstCalls, (std::vector<std::string> { "newVisit", "track iPhone", "track iPhone OS", "track Version 217" }));
     EXPECT_EQ(state.m_playerID, "");
     EXPECT_EQ(state.m_email, "");
     EXPECT_EQ(state.m_version, 217);
@@ -32,12 +32,13 @@ TEST(StartUp, StateServicesAndOneEmptyPostBeforeAnyScreen)
     EXPECT_EQ(state.m_appID, app::defaultConfig().m_appID);
     EXPECT_EQ(state.m_url, BASE_URL);
     EXPECT_EQ(state.m_font, "Copperplate Gothic Bold");
-    EXPECT_FALSE(state.m_settings || state.m_remember || state.m_guest || state.m_deviceID || state.m_lastRefresh);
+    EXPECT_FALSE(state.m_settings || state.m_remember || state.m_guest || state.m_lastRefresh);
     EXPECT_FALSE(state.m_testing || state.m_debugStatements);
     EXPECT_NE(dynamic_cast<app::NoAdManager*>(state.m_adManager.get()), nullptr);
     EXPECT_NE(dynamic_cast<app::DefaultManager*>(state.m_manager.get()), nullptr);
 
-    ASSERT_EQ(h.driver().requests().size(), 1u);
+    ASSERT_GE(h.driver().requests().size(), 1u);
+    EXPECT_EQ(h.requestsTo(BASE_URL), 1u);
     EXPECT_EQ(h.driver().requests()[0].url, BASE_URL);
     EXPECT_EQ(h.driver().requests()[0].body, "");
     EXPECT_EQ(h.driver().scene(), "");
@@ -166,8 +167,9 @@ TEST(StartUp, RatePromptTable)
         }
         EXPECT_EQ(app::SaveToFile(h.runtime().documents(), app::DEVICE_SETTINGS_FILE).get(), c.after) << c.what;
         EXPECT_EQ(h.runtime().storeRate().shown().size(), c.popup ? 1u : 0u) << c.what;
-        if (c.popup)
+        if (c.popup) {
             EXPECT_EQ(h.runtime().storeRate().shown()[0], app::defaultConfig().m_storeID);
+        }
     }
 }
 

@@ -14,10 +14,12 @@
 namespace {
 
 struct FontCache {
-    ~FontCache()
+    void closeAll()
     {
         for (auto& entry : fonts)
-            TTF_CloseFont(entry.second);
+            if (entry.second)
+                TTF_CloseFont(entry.second);
+        fonts.clear();
     }
     TTF_Font* get(int size, bool bold)
     {
@@ -46,6 +48,11 @@ void ensureTTF()
         TTF_Init();
 }
 
+}
+
+void closeCanvasFonts()
+{
+    fontCache().closeAll();
 }
 
 std::string fontPath(bool bold)

@@ -50,3 +50,5 @@ private:
 
 // Folder of the DejaVu fonts used for every label drawn into a picture.
 std::string fontPath(bool bold);
+// Closes the fonts the canvases opened; call before TTF_Quit.
+void closeCanvasFonts();

@@ -3,7 +3,6 @@
 // The atlases are drawn from the same frame table the app cuts them by.
 #include "../../app/scripts/table/MobileDeckSheet.h"
 
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <memory>
@@ -301,9 +300,6 @@ bool drawJoker(const std::filesystem::path& file)
 
 bool drawDeckPictures(const std::filesystem::path& images)
 {
-    // An extra reference keeps the font engine up for the canvas's cached fonts, which close at exit after
-    // main's TTF_Quit.
-    TTF_Init();
     return drawAtlas(images / "mobile_deck.png", TWO_COLOURS) && drawAtlas(images / "four_color_deck.png", FOUR_COLOURS)
         && drawJoker(images / "Joker.png");
 }

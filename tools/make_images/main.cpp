@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     TTF_Init();
     bool ok = drawTestPictures(out) && drawControlPictures(out) && drawChromePictures(out) && drawDeckPictures(out)
         && drawTablePictures(out) && drawLobbyPictures(out) && drawSidePictures(out);
+    closeCanvasFonts();
     TTF_Quit();
     SDL_Quit();
     return ok ? 0 : 1;

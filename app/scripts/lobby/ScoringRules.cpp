@@ -1,10 +1,8 @@
 #include "app/scripts/lobby/ScoringRules.h"
 
-#include "BuildSettings.h"
+#include "BuiltinScoringRulesText.h"
 #include "app/scripts/table/TarrowindHand.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace app {
 
@@ -32,10 +30,7 @@ std::optional<BuiltinScoringRules> readBuiltinEntry(const nlohmann::json& entry)
 
 std::vector<BuiltinScoringRules> loadBuiltinSets()
 {
-    std::ifstream file(ScoringRules::builtinSetsPath(), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ScoringRules::readBuiltinSets(text.str());
+    return ScoringRules::readBuiltinSets(BUILTIN_SCORING_RULES_TEXT);
 }
 
 }
@@ -159,11 +154,6 @@ std::vector<BuiltinScoringRules> ScoringRules::readBuiltinSets(const std::string
         sets.push_back(*rules);
     }
     return sets;
-}
-
-std::string ScoringRules::builtinSetsPath()
-{
-    return std::string(buildsettings::SOURCE_DIR) + "/data/builtin_scoring_rules.json";
 }
 
 }

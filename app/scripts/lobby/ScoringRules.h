@@ -60,7 +60,6 @@ public:
     static bool isBuiltinName(const std::string& name);
     // Parses the data file's text: five entries, each with a name, its two field names and a rules text.
     static std::vector<BuiltinScoringRules> readBuiltinSets(const std::string& fileText);
-    static std::string builtinSetsPath();
 
 private:
     nlohmann::json m_object { nlohmann::json::object() };

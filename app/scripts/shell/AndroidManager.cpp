@@ -1,5 +1,7 @@
 #include "app/scripts/shell/AndroidManager.h"
 
+#include "platform/controls/ImageButton.h"
+
 namespace app {
 
 AndroidManager::AndroidManager(platform::Runtime& runtime, std::string eulaUrl)
@@ -38,6 +40,28 @@ void AndroidManager::removeBack()
     if (m_backEvent.isValid())
         m_runtime.removeListener(m_backEvent);
     m_backEvent = {};
+}
+
+double AndroidManager::addEulaButton(
+    Point& pos, double width, double height, const std::shared_ptr<platform::Group>& group)
+{
+    platform::ImageButtonOptions options;
+    options.defaultFile = "images/button.png";
+    options.overFile = "images/button.png";
+    options.width = width;
+    options.height = height;
+    options.label = "EULA";
+    options.fontSize = 0.35 * height;
+    options.labelColour = platform::BLACK;
+    options.overLabelColour = platform::BLACK;
+    auto button = platform::ImageButton::create(m_runtime, options);
+    button->onPress = [this](const platform::ButtonEvent&) { m_runtime.urlOpener().open(m_eulaUrl); };
+    button->setReferencePoint(platform::ReferencePoint::Center);
+    button->setPosition(pos.x, pos.y);
+    if (group)
+        group->insert(button);
+    pos.y += height;
+    return height;
 }
 
 }

@@ -2,6 +2,9 @@
 
 #include "app/scripts/shell/AppContext.h"
 #include "platform/Runtime.h"
+#include "platform/controls/ImageButton.h"
+#include "platform/controls/Spinner.h"
+#include "platform/controls/Stepper.h"
 
 namespace app {
 
@@ -74,6 +77,209 @@ void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group,
     auto count = display.newText(group,
         { .text = std::to_string(unreadCount), .font = m.fontName, .fontSize = m.fontSize, .colour = platform::WHITE });
     count->setPosition(platform::getCenterX(*square), platform::getCenterY(*square));
+}
+
+void ListHelper::startSpinner(const std::shared_ptr<platform::Group>& group)
+{
+    deleteSpinner();
+    createSpinner(group);
+    if (!m_spinner)
+        return;
+    m_spinner->setVisible(true);
+    m_spinner->toFront();
+    m_spinner->start();
+}
+
+void ListHelper::stopSpinner()
+{
+    if (!m_spinner)
+        return;
+    m_spinner->stop();
+    m_spinner->setVisible(false);
+}
+
+void ListHelper::deleteSpinner()
+{
+    if (!m_spinner)
+        return;
+    m_spinner->stop();
+    m_spinner->removeSelf();
+    m_spinner.reset();
+}
+
+void ListHelper::createSpinner(const std::shared_ptr<platform::Group>& group)
+{
+    if (m_spinner || !group)
+        return;
+    platform::Size content = contentSize();
+    m_spinner = platform::Spinner::create(m_runtime);
+    m_spinner->setPosition(0.5 * content.width, 0.5 * content.height);
+    m_spinner->setScale(2, 2);
+    m_spinner->setVisible(false);
+    group->insert(m_spinner);
+}
+
+void ListHelper::drawRoundOf(int round, int maxRound, int rounds, const std::shared_ptr<platform::Group>& group,
+    std::function<void(int)> onChange)
+{
+    const Measurements& m = m_measurements;
+    if (maxRound <= 1) {
+        if (m_roundOf) {
+            m_roundOf->removeSelf();
+            m_roundOf.reset();
+        }
+        drawTabBar(group, "Round " + std::to_string(round) + " of " + std::to_string(rounds));
+        return;
+    }
+    if (!m_roundOf)
+        m_roundOf = m_runtime.display().newGroup();
+    if (m_text)
+        m_text->setY(statusBarHeight() + 0.33 * m.toolbarHeight);
+    double height = 0.32 * m.toolbarHeight;
+    platform::StepperOptions options;
+    options.width = 4 * height;
+    options.height = height;
+    options.minimumValue = 1;
+    options.maximumValue = maxRound;
+    options.initialValue = round;
+    auto stepper = platform::Stepper::create(m_runtime, options);
+    stepper->onPress = [onChange = std::move(onChange)](const platform::StepperEvent& event) {
+        if (onChange)
+            onChange(event.value);
+    };
+    stepper->setReferencePoint(platform::ReferencePoint::BottomCenter);
+    stepper->setPosition(0.5 * contentSize().width, statusBarHeight() + m.toolbarHeight - 2);
+    m_roundOf->insert(stepper);
+    if (group)
+        group->insert(m_roundOf);
+}
+
+std::shared_ptr<platform::ImageButton> ListHelper::makeTitleBarButton(
+    const std::shared_ptr<platform::Group>& group, const std::string& image, ButtonHandler onPress, bool leftSide)
+{
+    const Measurements& m = m_measurements;
+    platform::ImageButtonOptions options;
+    options.defaultFile = image;
+    options.overFile = image;
+    options.width = m.button.width;
+    options.height = m.button.height;
+    options.fontSize = 0.35 * m.button.height;
+    options.labelColour = platform::BLACK;
+    auto button = platform::ImageButton::create(m_runtime, options);
+    button->onPress = [onPress = std::move(onPress)](const platform::ButtonEvent&) {
+        if (onPress)
+            onPress();
+    };
+    double centerY = m.button.y + statusBarHeight();
+    if (leftSide) {
+        button->setReferencePoint(platform::ReferencePoint::CenterLeft);
+        button->setPosition(m.m_leftPadding, centerY);
+    } else {
+        button->setReferencePoint(platform::ReferencePoint::CenterRight);
+        button->setPosition(contentSize().width - m.m_leftPadding, centerY);
+    }
+    if (group)
+        group->insert(button);
+    return button;
+}
+
+void ListHelper::addLeftHandSideButton(
+    const std::shared_ptr<platform::Group>& group, const std::string& label, ButtonHandler onPress)
+{
+    if (m_leftHandSideButton)
+        return;
+    m_leftHandSideButton = makeTitleBarButton(group, "images/options.png", std::move(onPress), true);
+    m_leftHandSideButton->setName(label);
+}
+
+void ListHelper::addNextButton(const std::shared_ptr<platform::Group>& group, const std::string& label, ButtonHandler onPress)
+{
+    if (m_nextButton)
+        return;
+    m_nextButton = makeTitleBarButton(group, "images/arrow.png", std::move(onPress), false);
+    m_nextButton->setName(label);
+}
+
+void ListHelper::addButton(const std::shared_ptr<platform::Group>& group, const std::string& imageName, ButtonHandler onPress)
+{
+    if (m_button)
+        return;
+    m_button = makeTitleBarButton(group, "images/" + imageName + ".png", std::move(onPress), false);
+    m_button->setName(imageName);
+}
+
+void ListHelper::addBackButton(const std::shared_ptr<platform::Group>& group, const std::string& label, ButtonHandler onPress)
+{
+    if (m_manager)
+        m_manager->addBack(onPress);
+    if (m_back)
+        return;
+    m_back = makeTitleBarButton(group, "images/back.png", std::move(onPress), true);
+    m_back->setName(label);
+}
+
+void ListHelper::titleBarToFront()
+{
+    const std::shared_ptr<platform::DisplayObject> order[] = { m_titleBar, m_text, m_back, m_button,
+        m_leftHandSideButton, m_nextButton, m_spinner, m_roundOf };
+    for (const auto& object : order) {
+        if (object)
+            object->toFront();
+    }
+}
+
+void ListHelper::cleanup()
+{
+    m_measurements = Measurements {};
+    const std::shared_ptr<platform::DisplayObject> order[] = { m_titleBar, m_text, m_back, m_button,
+        m_leftHandSideButton, m_nextButton, m_spinner, m_roundOf };
+    for (const auto& object : order) {
+        if (object)
+            object->removeSelf();
+    }
+    if (m_spinner)
+        m_spinner->stop();
+    m_titleBar.reset();
+    m_text.reset();
+    m_back.reset();
+    m_button.reset();
+    m_leftHandSideButton.reset();
+    m_nextButton.reset();
+    m_spinner.reset();
+    m_roundOf.reset();
+}
+
+std::optional<platform::Point> ListHelper::getNotificationCoordForButton(int which) const
+{
+    const auto& button = which == LEFTBUTTON ? m_leftHandSideButton : m_button;
+    if (!button)
+        return std::nullopt;
+    return platform::calculateReferencePoint(*button, platform::ReferencePoint::TopRight);
+}
+
+std::shared_ptr<platform::DisplayObject> ListHelper::back() const
+{
+    return m_back;
+}
+
+std::shared_ptr<platform::DisplayObject> ListHelper::button() const
+{
+    return m_button;
+}
+
+std::shared_ptr<platform::DisplayObject> ListHelper::leftHandSideButton() const
+{
+    return m_leftHandSideButton;
+}
+
+std::shared_ptr<platform::DisplayObject> ListHelper::nextButton() const
+{
+    return m_nextButton;
+}
+
+std::shared_ptr<platform::DisplayObject> ListHelper::spinner() const
+{
+    return m_spinner;
 }
 
 }

@@ -1,0 +1,22 @@
+#include "server/social/SocialScripts.h"
+
+#include "server/http/Guard.h"
+#include "server/social/Checks.h"
+#include "server/social/ChatStore.h"
+
+namespace social {
+
+http::Reply getChatBetween(const http::Form& form, http::RequestContext& context)
+{
+    store::Transaction transaction(context.db);
+    const std::string callerID = http::requireSession(form, context);
+    const std::string partnerID = requirePartner(form, context, callerID, { { "chat", http::Reply::array() } });
+    ChatStore chats(context.db);
+    chats.markRead(callerID, partnerID, context.now());
+    http::Reply reply;
+    reply["chat"] = chats.conversation(callerID, partnerID);
+    transaction.commit();
+    return reply;
+}
+
+}

@@ -1,0 +1,14 @@
+#include "server/social/SocialScripts.h"
+
+#include "server/http/Guard.h"
+#include "server/social/ChatStore.h"
+
+namespace social {
+
+http::Reply getChatFriendList(const http::Form& form, http::RequestContext& context)
+{
+    const std::string callerID = http::requireSession(form, context);
+    return ChatStore(context.db).friendList(callerID);
+}
+
+}

@@ -1,0 +1,14 @@
+#include "server/social/SocialScripts.h"
+
+#include "server/http/Guard.h"
+#include "server/social/Leaderboards.h"
+
+namespace social {
+
+http::Reply getLeaderboard(const http::Form& form, http::RequestContext& context)
+{
+    http::requireSession(form, context);
+    return lifetimeBoard(context.db);
+}
+
+}

@@ -1,0 +1,21 @@
+#include "server/social/SocialScripts.h"
+
+#include "server/http/Guard.h"
+#include "server/social/Players.h"
+
+namespace social {
+
+http::Reply getOpponents(const http::Form& form, http::RequestContext& context)
+{
+    const std::string callerID = http::requireSession(form, context);
+    // The app knows one order only, the latest game first.
+    if (form.has("sort") && form.get("sort") != "0")
+        throw http::Refusal("This list has no such order.");
+    Records records(context.db);
+    http::Reply list = http::Reply::array();
+    for (const PlayerRow& player : Players(context.db).opponentsOf(callerID))
+        list.push_back(opponentRecord(player, records, callerID));
+    return list;
+}
+
+}

@@ -1,0 +1,48 @@
+// The built program: what it acknowledged survives SIGKILL; SIGTERM stops it cleanly.
+
+#include "tests/server/ServerFixture.h"
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace servertest {
+namespace {
+
+TEST(ServerRestart, KeepsEveryAcknowledgedAccountAfterSigkill)
+{
+    TemporaryFolder folder;
+    std::vector<Login> guests;
+    std::vector<std::pair<std::string, std::string>> accounts;
+    {
+        ServerProcess server(folder.path());
+        const ServerClient& client = server.client();
+        for (int i = 0; i < 10; ++i)
+            guests.push_back(client.createGuest());
+        for (int i = 0; i < 5; ++i) {
+            std::string email = "kill" + std::to_string(i) + "@example.com";
+            ASSERT_EQ(client.requestAccount(newPlayerID(), email, "pw" + std::to_string(i))["result"], true);
+            accounts.emplace_back(email, "pw" + std::to_string(i));
+        }
+        int status = server.stop(SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+
+    ServerProcess restarted(folder.path());
+    const ServerClient& client = restarted.client();
+    for (const auto& guest : guests) {
+        auto again = client.post("createLogin.php",
+            { { "playerID", guest.playerID }, { "password", guest.digest }, { "location", "" }, { "avatarID", "-1" },
+                { "alias", "Guest123456" }, { "email", guest.playerID }, { "guest", "1" } });
+        EXPECT_EQ(again["result"], true) << guest.playerID;
+    }
+    for (const auto& [email, password] : accounts) {
+        // Still waiting for its link: known, with the right password, but not finished.
+        auto login = client.logIn(email, password);
+        EXPECT_EQ(login["result"], false);
+        EXPECT_NE(login["message"], "The email address or password is not correct.") << email;
+    }
+    EXPECT_EQ(restarted.stop(SIGTERM), 0);
+}
+
+}
+}
