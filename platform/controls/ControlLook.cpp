@@ -5,35 +5,7 @@
 namespace platform {
 
 namespace {
-
-const char* LOOK_HOLDER = "platform.controls.look";
-
-// The setting lives in the runtime's tree, so every app instance has its own.
-class LookHolder : public Group {
-public:
-    static std::shared_ptr<LookHolder> create()
-    {
-        auto holder = std::shared_ptr<LookHolder>(new LookHolder());
-        holder->setName(LOOK_HOLDER);
-        holder->setVisible(false);
-        return holder;
-    }
-    ControlLook m_look { ControlLook::Plain };
-
-private:
-    LookHolder() = default;
-};
-
-std::shared_ptr<LookHolder> findHolder(Runtime& runtime)
-{
-    for (const auto& child : runtime.stage()->children()) {
-        if (child->name() == LOOK_HOLDER)
-            if (auto holder = std::dynamic_pointer_cast<LookHolder>(child))
-                return holder;
-    }
-    return nullptr;
-}
-
+const char* LOOK_SLOT = "platform.controls.look";
 }
 
 const ControlTheme& themeFor(ControlLook look)
@@ -51,18 +23,10 @@ const ControlTheme& themeFor(ControlLook look)
 
 ControlLook controlLook(Runtime& runtime)
 {
-    auto holder = findHolder(runtime);
-    return holder ? holder->m_look : ControlLook::Plain;
+    auto& slot = runtime.extension(LOOK_SLOT);
+    return slot ? *std::static_pointer_cast<ControlLook>(slot) : ControlLook::Plain;
 }
 
-void setControlLook(Runtime& runtime, ControlLook look)
-{
-    auto holder = findHolder(runtime);
-    if (!holder) {
-        holder = LookHolder::create();
-        runtime.stage()->insert(holder);
-    }
-    holder->m_look = look;
-}
+void setControlLook(Runtime& runtime, ControlLook look) { runtime.extension(LOOK_SLOT) = std::make_shared<ControlLook>(look); }
 
 }

@@ -64,8 +64,8 @@ protected:
     Runtime& runtime() const { return *m_runtime; }
     // Called after every change of scrollY.
     virtual void scrolled() { }
-    // A touch on the view's own area (not consumed by a control inside). Began and moves below the
-    // tap slop come here first; a subclass returns true when it handled the phase itself.
+    // A touch on the view's own area that no control inside took: put down, lifted without a drag, or
+    // given up (a drag began or the touch was cancelled).
     virtual void touchPressed(const TouchEvent&) { }
     virtual void touchReleased(const TouchEvent&) { }
     virtual void touchCancelled() { }

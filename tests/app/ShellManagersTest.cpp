@@ -146,7 +146,10 @@ TEST(ShellEulaButton, AndroidDrawsItAndOpensTheLicencePage)
     ASSERT_TRUE(button.has_value());
     EXPECT_NEAR(button->bounds.centerX(), 400, 1e-9);
     EXPECT_NEAR(button->bounds.centerY(), 500, 1e-9);
-    EXPECT_NEAR(button->bounds.width(), 200, 1e-9);
+    auto face = button->object->parent();
+    ASSERT_TRUE(face);
+    EXPECT_NEAR(face->contentBounds().width(), 200, 1e-9);
+    EXPECT_NEAR(face->contentBounds().height(), 60, 1e-9);
     ASSERT_TRUE(h.driver().tap("EULA"));
     auto& opener = dynamic_cast<platform::RecordingUrlOpener&>(h.runtime().urlOpener());
     EXPECT_EQ(opener.opened(), std::vector<std::string> { app::defaultConfig().m_eulaUrl });

@@ -78,10 +78,10 @@ TEST_F(Touch, FocusKeepsTheTouchUntilItEndsOrTheObjectGoes)
 {
     auto card = box("card", 100, 100, 50);
     box("other", 300, 300, 50);
-    card->onTouch = [this, card](const TouchEvent& e) {
+    card->onTouch = [this](const TouchEvent& e) {
         log.push_back(std::string("card:") + phaseName(e.phase));
         if (e.phase == TouchPhase::Began)
-            rt.setFocus(card);
+            rt.setFocus(e.target);
         return true;
     };
     touch(TouchPhase::Began, 100, 100);

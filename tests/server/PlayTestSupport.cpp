@@ -145,7 +145,8 @@ std::string PlayTable::newGameID(const Login& creator) const
 nlohmann::json PlayTable::createGame(const Login& creator, const std::string& opponentID, const std::string& rules,
     const std::string& gameID) const
 {
-    const int rounds = nlohmann::json::parse(rules)["m_rounds"];
+    const nlohmann::json decoded = nlohmann::json::parse(rules, nullptr, false);
+    const int rounds = decoded.is_object() ? decoded.value("m_rounds", 0) : 0;
     return m_server.postAs(creator, "createGame.php",
         { { "playerID", creator.playerID }, { "gameID", gameID }, { "numPlayers", "2" }, { "version", "217" },
             { "scoringRules", rules }, { "rounds", std::to_string(rounds) }, { "player2", opponentID },
