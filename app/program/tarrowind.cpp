@@ -1,5 +1,6 @@
-// The program. The app library leaves main.cpp to the program, so the program compiles it here.
-#include "app/main.cpp"
+namespace app {
+int runProgram(int argc, char** argv);
+}
 
 int main(int argc, char** argv)
 {

@@ -183,10 +183,20 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
     const ScoringRules scoring = rules(builtinRules("Default"));
     TurnOutcome outcome = playOut(started(scoring, 2024), scoring, 2024);
     ASSERT_TRUE(outcome.scores);
-    for (const auto& [player, hand] : outcome.game.m_playerHands)
-        std::cout << player << ": " << joinCodes(hand.m_rows[SHORT]) << " / " << joinCodes(hand.m_rows[MIDDLE]) << " / "
-                  << joinCodes(hand.m_rows[LONG]) << "\n";
-    std::cout << scoreDetailText(*outcome.scores) << "\n";
+    auto rowsOf = [&](const std::string& player) {
+        const TarrowindHand& hand = *outcome.game.hand(player);
+        return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
+    };
+    // Top 8-high loses to J-high, middle K-high beats Q-high, two pair loses to sixes full (royalty 6).
+    ASSERT_EQ(rowsOf(CREATOR), "8H|7S|3D / 2S|5C|4S|KC|8D / KS|QS|KD|QC|AD");
+    ASSERT_EQ(rowsOf(INVITED), "5D|JS|4C / QD|7C|4D|3H|2D / 6C|10H|6S|10D|6D");
+    EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
+        "creator":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":1,"longHandStandard":-1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-7,"fantasy":false},
+        "invited":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":-1,"longHandStandard":1,
+            "shortHand":0,"middleHand":0,"longHand":6,"punishmentBonus":false,"roundFinal":7,"fantasy":false}})"));
+    EXPECT_EQ(outcome.game.total(CREATOR), -7);
+    EXPECT_EQ(outcome.game.total(INVITED), 7);
 }
 
 TEST(GameRound, GivingUpEndsTheGameForTheOtherPlayer)

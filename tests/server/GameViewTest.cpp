@@ -28,11 +28,13 @@ void expectOpponentHidden(const Game& stored, const ScoringRules& scoring, const
     EXPECT_FALSE(theirs.m_discard);
     const std::vector<std::string> board = theirs.boardCodes();
     if (theirs.m_cardOrders) {
-        for (const auto& [code, order] : *theirs.m_cardOrders)
+        for (const auto& [code, order] : *theirs.m_cardOrders) {
             EXPECT_NE(std::find(board.begin(), board.end(), code), board.end()) << code << " is not on the board";
+        }
     }
-    if (theirs.m_jokerPlacement && *theirs.m_jokerPlacement != -1)
+    if (theirs.m_jokerPlacement && *theirs.m_jokerPlacement != -1) {
         EXPECT_NE(std::find(board.begin(), board.end(), "RR"), board.end());
+    }
     EXPECT_EQ(view.hand(viewer)->serialize(), stored.hand(viewer)->serialize());
 }
 
@@ -65,7 +67,8 @@ TEST(GameView, AFantasyLandBoardStaysFaceDownUntilTheRoundIsScored)
     ASSERT_TRUE(game.hand(INVITED)->isComplete());
     ASSERT_TRUE(game.isPlaying());
 
-    const TarrowindHand& seen = *viewFor(game, hidden, CREATOR).hand(INVITED);
+    const Game view = viewFor(game, hidden, CREATOR);
+    const TarrowindHand& seen = *view.hand(INVITED);
     for (const auto& row : seen.m_rows) {
         for (const std::string& code : row)
             EXPECT_EQ(code, "BB");

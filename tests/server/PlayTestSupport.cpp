@@ -1,6 +1,9 @@
 #include "tests/server/PlayTestSupport.h"
 
+#include "BuildSettings.h"
 #include "server/game/Deck.h"
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <fstream>
@@ -51,7 +54,8 @@ bool contains(const std::vector<std::string>& codes, const std::string& code)
 
 std::string builtInRules(const std::string& name, int rounds, bool fantasyLand)
 {
-    std::ifstream file(std::string(std::getenv("TARROWIND_SOURCE_DIR")) + "/data/builtin_scoring_rules.json");
+    const char* sourceDir = std::getenv("TARROWIND_SOURCE_DIR");
+    std::ifstream file(std::string(sourceDir ? sourceDir : buildsettings::SOURCE_DIR) + "/data/builtin_scoring_rules.json");
     const nlohmann::json sets = nlohmann::json::parse(file);
     for (const auto& set : sets) {
         if (set["name"] != name)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace servertest {
 
@@ -128,6 +129,23 @@ TEST_F(PlayTurnRefusalTest, ATurnSentTwiceIsAppliedOnce)
     const auto before = views();
     EXPECT_EQ(m_table.sendTurn(m_ann, m_gameID, 1, gameData)["result"], 1);
     EXPECT_EQ(views(), before);
+}
+
+TEST_F(PlayTurnRefusalTest, CopiesOfATurnSentAtOnceAreAppliedOnce)
+{
+    const json state = m_table.state(m_ann, m_gameID, 1);
+    const std::string gameData = submittedGameData(state, m_ann.playerID, plainTurn(handIn(state, m_ann.playerID), false));
+    std::vector<json> replies(4);
+    std::vector<std::thread> senders;
+    for (json& reply : replies)
+        senders.emplace_back([&] { reply = m_table.sendTurn(m_ann, m_gameID, 1, gameData); });
+    for (std::thread& sender : senders)
+        sender.join();
+    for (const json& reply : replies)
+        EXPECT_EQ(reply["result"], 1) << reply.dump();
+    const json after = m_table.state(m_bob, m_gameID, 1);
+    EXPECT_EQ(gameDataOf(after)["m_turns"], 1);
+    EXPECT_EQ(handIn(after, m_bob.playerID).dealt.size(), 5u);
 }
 
 TEST_F(PlayTurnRefusalTest, RoundScriptsNameAGameAndARoundOfTheCaller)
