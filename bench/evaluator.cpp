@@ -50,9 +50,9 @@ void wholeRoundScoring(benchmark::State& state)
     Game game = newInvitation("1", "a", "b");
     game.m_whosTurn = "a";
     TarrowindHand first;
-    first.m_rows = { { "QS", "QD", "2H" }, { "9S", "9D", "9H", "7C", "3S" }, { "2D", "7D", "8D", "JD", "KD" } };
+    first.m_rows = { { { "QS", "QD", "2H" }, { "9S", "9D", "9H", "7C", "3S" }, { "2D", "7D", "8D", "JD", "KD" } } };
     TarrowindHand second;
-    second.m_rows = { { "AS", "KD", "3H" }, { "8S", "8D", "2C", "4C", "6S" }, { "10S", "10D", "10C", "QC", "JS" } };
+    second.m_rows = { { { "AS", "KD", "3H" }, { "8S", "8D", "2C", "4C", "6S" }, { "10S", "10D", "10C", "QC", "JS" } } };
     game.m_playerHands = { { "a", first }, { "b", second } };
     for (auto _ : state)
         benchmark::DoNotOptimize(scoreDetailText(scoreRound(game, rules).value()));

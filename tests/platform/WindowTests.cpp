@@ -15,6 +15,10 @@ TEST(Window, OpensScalesToFitAndDraws)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display (run under xvfb-run)";
+    // Xvfb's GL stack keeps allocations the leak checker cannot attribute; SDL's own software path draws
+    // the same frame without it.
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     RuntimeOptions options;
     options.clock = std::make_shared<ManualClock>();
     options.http = std::make_shared<ScriptedHttpClient>();

@@ -147,6 +147,11 @@ TEST_F(PlayLobbyTest, TheTurnListHoldsWhatAwaitsThePlayerAndTheAliasesNameEveryo
     ASSERT_EQ(m_table.playTurn(m_ann, running, false)["result"], 1);
     EXPECT_EQ(gameIDs(m_bob, "getYourTurnGames.php"), std::vector<std::string> { running });
     EXPECT_EQ(gameIDs(m_ann, "getYourTurnGames.php"), std::vector<std::string> { invitation });
+    const json annsList = m_server.postAs(m_ann, "getGames.php", { { "playerID", m_ann.playerID } });
+    for (const json& summary : json::parse(annsList["games"].get<std::string>())) {
+        if (summary["game_id"] == running)
+            expectOpponentHidden(json { { "gameData", summary["game_data"] } }, m_ann.playerID, m_bob.playerID);
+    }
 
     const json aliases = m_server.postAs(m_ann, "getAliases.php", { { "playerID", m_ann.playerID } });
     EXPECT_EQ(aliases, (json { { m_ann.playerID, { { "alias", "Ann" }, { "avatar", "5" } } },

@@ -12,3 +12,5 @@ bool drawDeckPictures(const std::filesystem::path& images);    // card atlases a
 bool drawTablePictures(const std::filesystem::path& images);   // chips and table artwork
 bool drawLobbyPictures(const std::filesystem::path& images);   // games list and set-up artwork
 bool drawSidePictures(const std::filesystem::path& images);    // chat, leaderboards, help pages
+bool drawLoginPictures(const std::filesystem::path& images);   // login, account and password screens
+bool drawRulesPictures(const std::filesystem::path& images);   // rules list, viewer, editor and save screens

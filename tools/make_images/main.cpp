@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     }
     TTF_Init();
     bool ok = drawTestPictures(out) && drawControlPictures(out) && drawChromePictures(out) && drawDeckPictures(out)
-        && drawTablePictures(out) && drawLobbyPictures(out) && drawSidePictures(out);
+        && drawTablePictures(out) && drawLobbyPictures(out) && drawSidePictures(out) && drawLoginPictures(out) && drawRulesPictures(out);
     closeCanvasFonts();
     TTF_Quit();
     SDL_Quit();

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawLoginPictures(const std::filesystem::path&)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+bool drawRulesPictures(const std::filesystem::path&)
+{
+    return true;
+}
