@@ -48,7 +48,6 @@ void wholeRoundScoring(benchmark::State& state)
         R"({"m_win":1,"m_scoop":3,"m_rounds":10,"m_fantasyLand":true,"m_fantasyHand":"QD|QS|2C","m_LongFlush":4,"m_MiddleTrips":2,"m_ShortPairs":{"Q":7}})")
                                    .value();
     Game game = newInvitation("1", "a", "b");
-    game.m_whosTurn = "a";
     TarrowindHand first;
     first.m_rows = { { { "QS", "QD", "2H" }, { "9S", "9D", "9H", "7C", "3S" }, { "2D", "7D", "8D", "JD", "KD" } } };
     TarrowindHand second;

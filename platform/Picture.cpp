@@ -69,7 +69,6 @@ std::vector<Point> insetOutline(const std::vector<Point>& outline, const Bounds&
 
 struct TreeRenderer::Impl {
     SDL_Renderer* renderer { nullptr };
-    Fonts* fonts { nullptr };
     std::map<std::string, SDL_Texture*> pictures;
     struct TextTexture {
         SDL_Texture* texture { nullptr };
@@ -265,10 +264,8 @@ void TreeRenderer::Impl::draw(const DisplayObject& object, const Transform& pare
         if (object.strokeWidth() > 0) {
             // The stroke straddles the edge, as drawing programs draw it.
             double half = object.strokeWidth() / 2;
-            Bounds outer { box.left - half, box.top - half, box.right + half, box.bottom + half };
-            std::vector<Point> outerLine = insetOutline(outline, box, -half);
-            fillRing(t, outerLine, insetOutline(outline, box, half), shade(object.strokeColour(), alpha));
-            (void)outer;
+            fillRing(t, insetOutline(outline, box, -half), insetOutline(outline, box, half),
+                shade(object.strokeColour(), alpha));
         }
         return;
     }

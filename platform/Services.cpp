@@ -68,9 +68,19 @@ bool SystemUrlOpener::open(const std::string& url)
         m_logger->warn("cannot start xdg-open");
         return false;
     }
-    int status = 0;
-    ::waitpid(child, &status, WNOHANG);
+    m_children.push_back(child);
+    reapFinished(false);
     return true;
+}
+
+SystemUrlOpener::~SystemUrlOpener() { reapFinished(true); }
+
+void SystemUrlOpener::reapFinished(bool wait)
+{
+    std::erase_if(m_children, [wait](int child) {
+        int status = 0;
+        return ::waitpid(child, &status, wait ? 0 : WNOHANG) != 0;
+    });
 }
 
 int64_t StandardRandom::between(int64_t low, int64_t high)

@@ -34,12 +34,16 @@ private:
 class SystemUrlOpener final : public UrlOpener {
 public:
     explicit SystemUrlOpener(std::shared_ptr<Logger> logger);
+    ~SystemUrlOpener() override;
     bool open(const std::string& url) override;
     const std::vector<std::string>& opened() const { return m_opened; }
 
 private:
+    void reapFinished(bool wait);
+
     std::shared_ptr<Logger> m_logger;
     std::vector<std::string> m_opened;
+    std::vector<int> m_children; // started browsers' launchers, reaped once they end
 };
 
 // The store's rate-this-app pop-up; the desktop has no store, so it is recorded.

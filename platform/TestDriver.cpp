@@ -79,7 +79,6 @@ TestDriver::TestDriver(Runtime& runtime)
 {
     if (!runtime.clock().isManual())
         runtime.log().warn("the test driver needs a runtime on the manual clock");
-    m_recorder = nullptr;
 }
 
 void TestDriver::init(const DriverOptions& options)
@@ -148,12 +147,11 @@ std::vector<FoundObject> TestDriver::findAll(const std::string& text) const
             object->fillColour(), object->effectiveAlpha(), false };
         const Bounds& b = found.bounds;
         bool onScreen = b.right > 0 && b.bottom > 0 && b.left < screen.width && b.top < screen.height;
-        bool underAlert = alertShown && !object->isOnStage() ? false : alertShown;
+        // While an alert shows, only the alert can be seen and touched.
         bool inAlertLayer = false;
         for (auto up = object->parent(); up; up = up->parent())
             if (up == m_runtime->alerts().layer())
                 inAlertLayer = true;
-        (void)underAlert;
         found.isVisible = object->isEffectivelyVisible() && found.alpha > 0 && onScreen && (!alertShown || inAlertLayer);
         (found.isVisible ? visible : hidden).push_back(found);
     }

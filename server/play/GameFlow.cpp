@@ -66,7 +66,9 @@ void storeProgress(GameStore& games, GameRow& game, RoundRow round, const Game& 
     round.gameData = record.serialize();
     if (scores) {
         round.scoreDetail = server::game::scoreDetailText(*scores);
-        round.scoredAt = now;
+        // The zero scores of a round cut short by a give-up were never played, so no board counts them.
+        if (!record.hasQuit())
+            round.scoredAt = now;
     }
     games.saveRound(game.gameID, round);
     game.currentRound = std::max(game.currentRound, record.round());

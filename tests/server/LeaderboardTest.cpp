@@ -117,17 +117,25 @@ TEST_F(LeaderboardTest, ThePointsPerRoundBoardAveragesTheRoundsScoredThisWeekFro
     m_social.play().playRound(ann, m_bob, lastWeek, false);
 
     m_server.clock().set(MONDAY + 100);
-    const std::string played = m_social.play().startGame(ann, m_bob, rulesWith(false, false, 1));
-    const json over = m_social.play().playRound(ann, m_bob, played, false);
-    const long long annPoints
-        = json::parse(gameDataOf(over)["m_currentTotalScore"].get<std::string>())[ann.playerID].get<long long>();
-    wins(ann, m_bob, 9);   // each give-up ends its round scored at 0
-    wins(carol, m_bob, 9);
+    const auto playRounds = [&](const Login& player, int rounds) {
+        long long points = 0;
+        for (int i = 0; i < rounds; ++i) {
+            m_server.clock().set(m_server.clock().now() + 1); // a game id is its creator's id after the time
+            const std::string game = m_social.play().startGame(player, m_bob, rulesWith(false, false, 1));
+            const json over = m_social.play().playRound(player, m_bob, game, false);
+            points += json::parse(gameDataOf(over)["m_currentTotalScore"].get<std::string>())[player.playerID]
+                          .get<long long>();
+        }
+        return points;
+    };
+    const long long annPoints = playRounds(ann, 10);
+    const long long carolPoints = playRounds(carol, 9);
+    wins(ann, m_bob, 3); // a round cut short by a give-up was never scored, so it counts for nobody
 
     const json board = weekly(false, false, false, true);
     ASSERT_TRUE(board.is_array()) << board.dump();
     ASSERT_EQ(board.size(), 2u) << "Carol has 9 rounds only: " << board.dump();
-    const double annAverage = annPoints / 10.0, bobAverage = -annPoints / 19.0;
+    const double annAverage = annPoints / 10.0, bobAverage = -(annPoints + carolPoints) / 19.0;
     const bool annFirst = annAverage > bobAverage;
     const json& annRow = board[annFirst ? 0 : 1];
     const json& bobRow = board[annFirst ? 1 : 0];
