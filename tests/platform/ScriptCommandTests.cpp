@@ -5,11 +5,16 @@
 #include "BuildSettings.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace platform;
 
@@ -156,6 +161,49 @@ TEST_F(ScriptCommand, BadCommandLinesAreRefused)
         (folder / "none.txt").string() });
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_NE(unreadable.err.find("cannot read the script"), std::string::npos);
+}
+
+}
+
+namespace {
+
+std::string slurp(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The real program, started without a shell: one demo script whose dump prints and whose last line fails.
+TEST_F(ScriptCommand, TheDemoProgramRunsAScriptAndExitsNonZeroOnAFailedExpect)
+{
+    std::string program = (buildDir() / "platform_demo").string();
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the platform_demo target";
+    auto script = folder / "demo.txt";
+    std::ofstream(script) << "idle\nexpect Tarrowind\ntap Tap me\nexpect Hello\npress OK\ndump\nexpect Goodbye\n";
+    std::vector<std::string> args { program, "--offscreen", "--documents", (folder / "docs").string(), "--script",
+        script.string() };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::string out = slurp(folder / "out.txt");
+    std::string err = slurp(folder / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(out.find("roundedRect 160,536 320x64 #f0c83cff 1 name=demoButton"), std::string::npos) << out;
+    EXPECT_NE(out.find("text \"Tap me\""), std::string::npos) << out;
+    EXPECT_NE(err.find("demo.txt:7: expected \"Goodbye\" to be shown"), std::string::npos) << err;
 }
 
 }

@@ -95,7 +95,7 @@ public:
         }
         m_client = std::make_unique<httplib::Client>("127.0.0.1", m_port);
         m_client->set_read_timeout(60, 0);
-        for (int attempt = 0; attempt < 200 && !isReady(); ++attempt)
+        for (int attempt = 0; attempt < 600 && !isReady(); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ~Chromedriver()
@@ -151,7 +151,7 @@ json chromeOptions(const std::filesystem::path& profile, const std::filesystem::
 
 std::string waitForFile(const std::filesystem::path& file)
 {
-    for (int attempt = 0; attempt < 600; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
         if (std::filesystem::exists(file)) {
             std::ifstream in(file, std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
