@@ -123,7 +123,7 @@ void Runtime::advance(int64_t ms)
 
 bool Runtime::isQuiet() const
 {
-    return m_input.empty() && m_transitions.count() == 0 && !const_cast<SceneManager&>(m_scenes).isChanging();
+    return m_input.empty() && m_transitions.count() == 0 && !m_scenes.isChanging();
 }
 
 // --- timers and transitions

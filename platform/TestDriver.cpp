@@ -255,8 +255,14 @@ void TestDriver::idle()
     using namespace std::chrono;
     auto realStart = steady_clock::now();
     int64_t simulatedStart = m_runtime->nowMs();
+    int turnsInPlace = 0;
     while (true) {
         bool ran = m_runtime->runOnce();
+        // Work that keeps making work at one instant (a zero-delay timer restarting itself) moves time on.
+        if (ran && ++turnsInPlace > 1000) {
+            turnsInPlace = 0;
+            m_runtime->advance(50);
+        }
         if (m_runtime->http().isWaitingOnNetwork()) {
             if (steady_clock::now() - realStart > seconds(60)) {
                 m_runtime->log().warn("idle gave up waiting for the network after 60 s");
@@ -276,6 +282,7 @@ void TestDriver::idle()
             continue;
         if (!busy)
             return;
+        turnsInPlace = 0;
         m_runtime->advance(50);
     }
 }

@@ -94,6 +94,29 @@ TEST_F(Timing, TwoRuntimesInOneProcessKeepTheirOwnTime)
     EXPECT_EQ(theirs, 0);
     other.advance(60);
     EXPECT_EQ(theirs, 1);
+
+    // Fonts belong to each runtime: one runtime ending leaves the other's text working.
+    {
+        TestDriver third;
+        third.runtime().display().newText(third.runtime().stage(), { "Third", APP_FONT, 20 });
+    }
+    auto text = rt.display().newText(rt.stage(), { "Still here", APP_FONT, 20 });
+    EXPECT_GT(text->width(), 50);
+    EXPECT_TRUE(driver.screenshot(std::filesystem::temp_directory_path() / "tarrowind-two-runtimes.png"));
+    std::filesystem::remove(std::filesystem::temp_directory_path() / "tarrowind-two-runtimes.png");
+}
+
+TEST_F(Timing, IdleStopsWhenNothingIsDueSoon)
+{
+    int soon = 0;
+    int later = 0;
+    rt.startTimer(1500, [&] { ++soon; });
+    rt.startTimer(60000, [&] { ++later; });
+    int64_t start = rt.nowMs();
+    driver.idle();
+    EXPECT_EQ(soon, 1);
+    EXPECT_EQ(later, 0);
+    EXPECT_LT(rt.nowMs() - start, 5000);
 }
 
 }
