@@ -1,20 +1,15 @@
 #pragma once
 // The layout record of one screen: physical sizes and fractions of the content area, in content pixels.
 
+#include "platform/Geometry.h"
+
 #include <map>
 #include <string>
 
 namespace app {
 
-struct Point {
-    double x { 0 };
-    double y { 0 };
-};
-
-struct Size {
-    double width { 0 };
-    double height { 0 };
-};
+using platform::Point;
+using platform::Size;
 
 struct ButtonBox {
     double x { 0 };
