@@ -77,6 +77,7 @@ double requestsPerSecond(int port, const Options& options, const std::string& pa
         clients.emplace_back([&] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true); // like the app's libcurl; otherwise each body waits for a delayed ACK
             while (running) {
                 if (post(client, path, body).find("\"result\":true") != std::string::npos)
                     ++answered;

@@ -28,6 +28,7 @@ std::unique_ptr<httplib::Client> clientFor(int port)
 {
     auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
     client->set_read_timeout(30, 0);
+    client->set_tcp_nodelay(true); // as the app's libcurl does; otherwise each body waits for a delayed ACK
     return client;
 }
 
