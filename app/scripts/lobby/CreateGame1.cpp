@@ -1,0 +1,186 @@
+#include "app/scripts/lobby/CreateGame1.h"
+
+#include "app/scripts/lobby/CreateGame2.h"
+#include "app/scripts/lobby/ScoringRules.h"
+#include "app/scripts/shell/AppContext.h"
+#include "platform/Runtime.h"
+#include "platform/controls/ImageButton.h"
+#include "platform/controls/ListView.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* SELECT_OPPONENT_SCENE = "scripts.CreateGameSelectOpponent";
+constexpr const char* CREATE_GAME3_SCENE = "scripts.CreateGame3";
+
+}
+
+CreateGame1::CreateGame1(AppContext& context)
+    : Screen(context)
+{
+}
+
+void CreateGame1::enter(platform::SceneEvent& event)
+{
+    initialize(event.params);
+    drawScreen(event.view);
+}
+
+void CreateGame1::initialize(const nlohmann::json& params)
+{
+    m_opponent = params.is_object() && params.contains("opponent") ? params.at("opponent") : nlohmann::json();
+}
+
+void CreateGame1::calculateMeasurements()
+{
+    m_listHelper = std::make_unique<ListHelper>(m_context);
+    m_listHelper->calculateMeasurements();
+}
+
+void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& view)
+{
+    cleanUp();
+    calculateMeasurements();
+    m_view = view;
+    platform::Size content = m_context.runtime().contentSize();
+    auto background = m_context.runtime().display().newRect(view, content.width, content.height);
+    background->setReferencePoint(platform::ReferencePoint::TopLeft);
+    background->setPosition(0, 0);
+    m_displayObjects.push_back(background);
+
+    m_listHelper->drawTabBar(view, "Scoring Rules");
+    m_listHelper->addBackButton(view, "Back", [this] { goBack(); });
+    m_listHelper->addButton(view, "add", [this] { addCustomSet(); });
+    drawList(view);
+    m_listHelper->titleBarToFront();
+}
+
+void CreateGame1::drawList(const std::shared_ptr<platform::Group>& view)
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    platform::Size content = m_context.runtime().contentSize();
+    platform::ListViewOptions options;
+    options.top = m.topLeft.y;
+    options.width = content.width;
+    options.height = content.height - m.topLeft.y;
+    options.rowHeight = m.rowHeight;
+    options.overColour = platform::WHITE;
+    options.lineColour = platform::BLACK;
+    m_list = platform::ListView::create(m_context.runtime(), options);
+    m_list->setName("rules list");
+    view->insert(m_list);
+    m_list->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
+    m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
+
+    std::optional<SaveToFile>& settings = m_context.state().m_settings;
+    m_sets = listRuleSets(settings ? settings->get() : nlohmann::json::object());
+    for (const auto& set : m_sets)
+        m_list->insertRow({ .params = set.text() });
+}
+
+void CreateGame1::drawRow(const platform::RowRenderEvent& event)
+{
+    if (event.index >= m_sets.size())
+        return;
+    platform::Runtime& runtime = m_context.runtime();
+    const Measurements& m = m_listHelper->getMeasurements();
+    double width = runtime.contentSize().width;
+    double centerY = 0.5 * event.row.height;
+    const std::string& name = m_sets[event.index].name;
+
+    platform::ImageButtonOptions eyeOptions;
+    eyeOptions.defaultFile = "images/eye.png";
+    eyeOptions.overFile = "images/eye.png";
+    eyeOptions.width = 0.08 * width;
+    eyeOptions.height = 0.65 * eyeOptions.width;
+    auto eye = platform::ImageButton::create(runtime, eyeOptions);
+    eye->setName("eye " + name);
+    eye->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    eye->setPosition(m.m_leftPadding, centerY);
+    size_t index = event.index;
+    eye->onRelease = [this, index](const platform::ButtonEvent&) { viewSet(index); };
+    event.view->insert(eye);
+
+    auto label = runtime.display().newText(event.view,
+        { .text = name, .font = m_context.state().m_font, .fontSize = 1.5 * m.fontSize, .colour = platform::BLACK });
+    label->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    label->setPosition(m.m_leftPadding + eyeOptions.width + m.m_leftPadding, centerY);
+
+    auto arrow = runtime.display().newImage(event.view, "images/rowArrow.png", m.arrow.width, m.arrow.height);
+    arrow->setReferencePoint(platform::ReferencePoint::CenterRight);
+    arrow->setPosition(width - m.m_leftPadding, centerY);
+}
+
+// The list reports a release and then a tap for one lifted finger: the release alone chooses.
+void CreateGame1::onRowTouch(const platform::RowTouchEvent& event)
+{
+    if (event.phase == platform::RowTouchPhase::Release)
+        chooseSet(event.index);
+}
+
+nlohmann::json CreateGame1::withOpponent(nlohmann::json params) const
+{
+    if (!m_opponent.is_null())
+        params["opponent"] = m_opponent;
+    return params;
+}
+
+void CreateGame1::chooseSet(size_t index)
+{
+    if (index >= m_sets.size())
+        return;
+    m_context.runtime().gotoScene(CREATE_GAME3_SCENE, { .params = withOpponent({ { "scoring", m_sets[index].text() } }) });
+}
+
+void CreateGame1::viewSet(size_t index)
+{
+    if (index >= m_sets.size())
+        return;
+    const ScoringRuleSet& set = m_sets[index];
+    if (m_context.state().m_analytics)
+        m_context.state().m_analytics->track("Create Game View Scoring");
+    nlohmann::json params = { { "scoring", set.data }, { "name", set.name },
+        { "editable", !ScoringRules::isBuiltinName(set.name) } };
+    m_context.runtime().gotoScene(CREATE_GAME2_SCENE, { .params = withOpponent(std::move(params)) });
+}
+
+void CreateGame1::addCustomSet()
+{
+    if (m_context.state().m_analytics)
+        m_context.state().m_analytics->track("Custom Scoring");
+    nlohmann::json params = { { "scoring", ScoringRules::builtinSet(BuiltinSet::DEFAULT).data },
+        { "name", CUSTOM_SET_NAME }, { "editable", true } };
+    m_context.runtime().gotoScene(CREATE_GAME2_SCENE, { .params = withOpponent(std::move(params)) });
+}
+
+void CreateGame1::goBack()
+{
+    m_context.runtime().gotoScene(SELECT_OPPONENT_SCENE);
+}
+
+// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
+void CreateGame1::destroy(platform::SceneEvent& event)
+{
+    if (event.view && event.view == m_view.lock())
+        cleanUp();
+}
+
+void CreateGame1::cleanUp()
+{
+    for (auto& object : m_displayObjects)
+        object->removeSelf();
+    m_displayObjects.clear();
+    if (m_list) {
+        m_list->onRowRender = nullptr;
+        m_list->onRowTouch = nullptr;
+        m_list->removeSelf();
+        m_list.reset();
+    }
+    if (m_listHelper)
+        m_listHelper->cleanup();
+    m_listHelper.reset();
+    m_view.reset();
+}
+
+}

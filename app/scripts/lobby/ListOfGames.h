@@ -1,0 +1,123 @@
+#pragma once
+// The home screen: the player's games in the your-turn or the all-games mode, invitations to accept or
+// decline, polling and the pull past the top, and the "More" menu.
+
+#include "app/scripts/lobby/AliasMap.h"
+#include "app/scripts/lobby/GameListEntry.h"
+#include "app/scripts/shell/Screen.h"
+#include "app/scripts/shell/Urlencode.h"
+#include "platform/Timers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class DisplayObject;
+class ListView;
+class Text;
+struct RowRenderEvent;
+struct RowTouchEvent;
+struct ScrollEvent;
+}
+
+namespace app {
+
+class Avatar;
+
+inline constexpr const char* SEE_ALL_GAMES = "See all of your games";
+inline constexpr const char* MORE_BUTTON = "More";
+
+class ListOfGames final : public Screen {
+public:
+    static constexpr int YOURTURN = 1;
+    static constexpr int ALLGAMES = 2;
+    static constexpr int64_t POLL_MS = 30000;
+    static constexpr int64_t REFRESH_FLASH_MS = 750;
+
+    explicit ListOfGames(AppContext& context);
+    ~ListOfGames() override;
+
+    void enter(platform::SceneEvent& event) override;
+    void exit(platform::SceneEvent& event) override;
+
+    void drawScreen();
+    void initialize();
+    void calculateMeasurements();
+    void cleanUp();
+
+    int mode() const { return m_mode; }
+    const nlohmann::json& gameIDList() const { return m_gameIDList; }
+
+private:
+    using Continuation = std::function<void()>;
+    using Summaries = std::vector<nlohmann::json>;
+
+    std::string me() const;
+    std::string scriptUrl(const std::string& script);
+    void send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply);
+    void startPolling();
+    void cancelTimers();
+
+    void readAliasCache();
+    void requestList();
+    void getGameData();
+    void getYourTurnGameData();
+    void getAliases(Continuation continuation);
+    void onGotGameData(const std::string& body);
+    void createList(const Summaries& summaries, bool afterAliasFetch);
+
+    void drawListView();
+    void drawRefreshText();
+    void drawRow(const platform::RowRenderEvent& event);
+    void drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
+    void drawChatButton(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
+    void drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
+    void drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
+    void drawStatusText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left);
+    std::shared_ptr<platform::DisplayObject> drawRowArrow(const std::shared_ptr<platform::Group>& row);
+    void drawScoreChip(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry,
+        const platform::DisplayObject& arrow);
+    void drawBadge();
+    double measure(const char* name) const;
+
+    void onRowTouch(const platform::RowTouchEvent& event);
+    void onScroll(const platform::ScrollEvent& event);
+    void onPull();
+    void seeAllGames();
+    void openGame(const GameListEntry& entry);
+    void acceptInvitation(const GameListEntry& entry);
+    void declineInvitation(const GameListEntry& entry);
+    void onInvitationAnswered(const std::string& body);
+    void viewScoring(const GameListEntry& entry);
+    void openChat(const GameListEntry& entry);
+    void addGame();
+
+    void toggleMenu();
+    void drawMenu();
+    void onMenuEntry(const std::string& entry);
+    void logout();
+    void hideAd();
+    void track(const std::string& text);
+
+    int m_mode { YOURTURN };
+    std::optional<AliasMap> m_aliases;
+    nlohmann::json m_chats;
+    nlohmann::json m_gameIDList { nlohmann::json::array() };
+    bool m_cancelScrollEvents { false };
+    std::vector<platform::TimerHandle> m_timerStash;
+    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
+    std::vector<GameListEntry> m_entries;
+    std::unique_ptr<Avatar> m_avatars;
+    std::shared_ptr<platform::ListView> m_listView;
+    std::shared_ptr<platform::Text> m_refreshText;
+    std::shared_ptr<platform::Group> m_menu;
+    std::shared_ptr<platform::Group> m_badge;
+    const platform::Colour m_attentionColor { 207, 231, 201, 255 };
+};
+
+}

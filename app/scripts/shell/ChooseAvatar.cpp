@@ -1,0 +1,122 @@
+#include "app/scripts/shell/ChooseAvatar.h"
+
+#include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Avatar.h"
+#include "app/scripts/shell/AvatarSheet.h"
+#include "app/scripts/shell/CreateLogin.h"
+#include "app/scripts/shell/CreateLogin2.h"
+#include "app/scripts/shell/WayInWidgets.h"
+#include "platform/Runtime.h"
+#include "platform/controls/ListView.h"
+
+namespace app {
+
+ChooseAvatar::ChooseAvatar(AppContext& context)
+    : Screen(context)
+{
+}
+
+ChooseAvatar::~ChooseAvatar() = default;
+
+void ChooseAvatar::enter(platform::SceneEvent& event)
+{
+    initialize(event.params);
+    drawScreen(event.view);
+}
+
+void ChooseAvatar::initialize(const nlohmann::json& params)
+{
+    m_values = AccountForm::fromJson(params).value_or(AccountForm {});
+}
+
+void ChooseAvatar::calculateMeasurements()
+{
+    m_listHelper = std::make_unique<ListHelper>(m_context);
+    m_listHelper->calculateMeasurements();
+}
+
+void ChooseAvatar::drawScreen(const std::shared_ptr<platform::Group>& view)
+{
+    cleanup();
+    calculateMeasurements();
+    m_avatarImages = std::make_unique<Avatar>(m_context.runtime().display());
+    m_displayObjects.push_back(drawWhitePage(m_context.runtime(), view));
+    m_listHelper->drawTabBar(view, "Select An Avatar");
+    m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
+    drawList(view);
+    m_listHelper->titleBarToFront();
+}
+
+void ChooseAvatar::drawList(const std::shared_ptr<platform::Group>& view)
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    platform::Size content = m_context.runtime().contentSize();
+    platform::ListViewOptions options;
+    options.left = 0;
+    options.top = m.topLeft.y;
+    options.width = content.width;
+    options.height = content.height - m.toolbarHeight;
+    options.backgroundColour = platform::WHITE;
+    options.rowHeight = m.rowHeight;
+    options.rowColour = platform::WHITE;
+    options.overColour = platform::WHITE;
+    options.lineColour = platform::BLACK;
+    m_list = platform::ListView::create(m_context.runtime(), options);
+    m_list->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
+    m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
+    view->insert(m_list);
+    for (const auto& [id, frame] : AvatarSheet::getWholeFrameIndex())
+        m_list->insertRow({ .params = id });
+}
+
+void ChooseAvatar::drawRow(const platform::RowRenderEvent& event)
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    double side = 0.8 * m.rowHeight;
+    double middle = 0.5 * event.row.height;
+    auto picture = m_avatarImages->getAvatar(event.row.params, event.view);
+    picture->setSize(side, side);
+    picture->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    picture->setPosition(m.m_leftPadding, middle);
+    picture->setName("avatar " + event.row.params.get<std::string>());
+    auto arrow = m_context.runtime().display().newImage(event.view, "images/rowArrow.png", m.arrow.width, m.arrow.height);
+    arrow->setReferencePoint(platform::ReferencePoint::CenterRight);
+    arrow->setPosition(m_context.runtime().contentSize().width - m.m_leftPadding, middle);
+}
+
+void ChooseAvatar::onRowTouch(const platform::RowTouchEvent& event)
+{
+    if (event.phase != platform::RowTouchPhase::Release || !event.row.params.is_string())
+        return;
+    m_values.set("avatar", event.row.params.get<std::string>());
+    m_context.runtime().gotoScene(CREATE_LOGIN2_SCENE, { .params = m_values.toJson() });
+}
+
+void ChooseAvatar::onBack()
+{
+    m_context.runtime().gotoScene(CREATE_LOGIN_SCENE, { .params = m_values.toJson() });
+}
+
+void ChooseAvatar::exit(platform::SceneEvent&)
+{
+    cleanup();
+}
+
+void ChooseAvatar::cleanup()
+{
+    if (m_list) {
+        m_list->onRowRender = nullptr;
+        m_list->onRowTouch = nullptr;
+        m_list->removeSelf();
+        m_list.reset();
+    }
+    for (auto& object : m_displayObjects)
+        object->removeSelf();
+    m_displayObjects.clear();
+    if (m_listHelper)
+        m_listHelper->cleanup();
+    m_listHelper.reset();
+    m_avatarImages.reset();
+}
+
+}

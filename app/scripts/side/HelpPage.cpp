@@ -1,0 +1,123 @@
+#include "app/scripts/side/HelpPage.h"
+
+#include "app/scripts/shell/AppContext.h"
+#include "platform/Runtime.h"
+
+#include <array>
+
+namespace app {
+
+namespace {
+
+constexpr double PICTURE_WIDTH = 362;
+constexpr double PICTURE_HEIGHT = 640;
+const platform::Colour BACKGROUND_GREY { 115, 115, 115, 255 };
+
+const std::array<const char*, HELP_PAGES> SCENES { HELP_SCENE, HELP2_SCENE, HELP3_SCENE, HELP4_SCENE, HELP5_SCENE };
+const std::array<const char*, HELP_PAGES> PICTURES { "images/help_misset.png", "images/help_gameplay.png",
+    "images/help_royalties.png", "images/help_listscreen.png", "images/help_gamescreen.png" };
+
+}
+
+platform::Size helpPictureSize(double contentWidth, double contentHeight, double toolbarHeight)
+{
+    platform::Size size { contentWidth, contentWidth * PICTURE_HEIGHT / PICTURE_WIDTH };
+    double available = contentHeight - toolbarHeight;
+    if (available < size.height)
+        size = { available * PICTURE_WIDTH / PICTURE_HEIGHT, available };
+    return size;
+}
+
+std::string helpSceneName(int page)
+{
+    return SCENES.at(static_cast<size_t>(page - 1));
+}
+
+std::string helpPicture(int page)
+{
+    return PICTURES.at(static_cast<size_t>(page - 1));
+}
+
+HelpPage::HelpPage(AppContext& context, int page)
+    : Screen(context)
+    , m_page(page)
+{
+}
+
+void HelpPage::enter(platform::SceneEvent& event)
+{
+    m_values = event.params;
+    drawScreen(event.view);
+}
+
+void HelpPage::exit(platform::SceneEvent&)
+{
+    // The page's view goes with the scene change; only the chrome is released here.
+    if (m_listHelper)
+        m_listHelper->cleanup();
+    m_listHelper.reset();
+    m_displayObjects.clear();
+}
+
+void HelpPage::drawScreen(const std::shared_ptr<platform::Group>& view)
+{
+    m_displayObjects.clear();
+    m_listHelper = std::make_unique<ListHelper>(m_context);
+    m_listHelper->calculateMeasurements();
+    const Measurements& m = m_listHelper->getMeasurements();
+    m_listHelper->drawTabBar(view, "Help");
+    m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
+    if (m_page < HELP_PAGES)
+        m_listHelper->addNextButton(view, "Next", [this] { onNext(); });
+    else
+        m_listHelper->addButton(view, "check", [this] { onNext(); });
+
+    platform::Display& display = m_context.runtime().display();
+    platform::Size content = m_context.runtime().contentSize();
+    auto background = display.newRect(view, content.width, content.height);
+    background->setFillColour(BACKGROUND_GREY);
+    background->setReferencePoint(platform::ReferencePoint::TopLeft);
+    background->setPosition(0, 0);
+    m_displayObjects.push_back(background);
+
+    platform::Size size = helpPictureSize(content.width, content.height, m.toolbarHeight);
+    auto picture = display.newImage(view, helpPicture(m_page), size.width, size.height);
+    picture->setName(helpPicture(m_page));
+    picture->setReferencePoint(platform::ReferencePoint::TopCenter);
+    picture->setPosition(0.5 * content.width, m.topLeft.y);
+    m_displayObjects.push_back(picture);
+    m_listHelper->titleBarToFront();
+}
+
+void HelpPage::onBack()
+{
+    leaveTo(m_page == 1 ? endOfTour() : helpSceneName(m_page - 1));
+}
+
+void HelpPage::onNext()
+{
+    leaveTo(m_page == HELP_PAGES ? endOfTour() : helpSceneName(m_page + 1));
+}
+
+void HelpPage::leaveTo(const std::string& scene)
+{
+    m_context.runtime().gotoScene(scene, { .params = m_values });
+}
+
+std::string HelpPage::endOfTour() const
+{
+    const auto& playerID = m_context.state().m_playerID;
+    return playerID && !playerID->empty() ? LIST_OF_GAMES_SCENE : LOGIN_SCENE;
+}
+
+void HelpPage::cleanup()
+{
+    if (m_listHelper)
+        m_listHelper->cleanup();
+    m_listHelper.reset();
+    for (auto& object : m_displayObjects)
+        object->removeSelf();
+    m_displayObjects.clear();
+}
+
+}

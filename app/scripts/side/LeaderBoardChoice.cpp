@@ -1,0 +1,203 @@
+#include "app/scripts/side/LeaderBoardChoice.h"
+
+#include "app/scripts/shell/AppContext.h"
+#include "app/scripts/side/LeaderBoards.h"
+#include "app/scripts/side/SideSupport.h"
+#include "platform/Runtime.h"
+#include "platform/controls/ImageButton.h"
+#include "platform/controls/Switch.h"
+
+#include <array>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+const char* const YOUR_OPPONENTS = "Your Opponents";
+const char* const LIFETIME = "Lifetime Win Record";
+const char* const WEEKLY = "Weekly Leaderboards (choose options)";
+const char* const PINEAPPLE = "Pineapple";
+const char* const JOKERS = "Jokers";
+
+// The weekly radios in the order they are drawn, with the board each chooses.
+const std::array<std::pair<const char*, const char*>, 4> WEEKLY_RADIOS { {
+    { "This Week's Points Per Round", THIS_WEEK_ROUND_BOARD },
+    { "This Week's Win Record", THIS_WEEK_WIN_BOARD },
+    { "Last Week's Points Per Round", LAST_WEEK_ROUND_BOARD },
+    { "Last Week's Win Record", LAST_WEEK_WIN_BOARD },
+} };
+
+nlohmann::json valueOr(const nlohmann::json& params, const char* key, nlohmann::json fallback)
+{
+    if (params.is_object() && params.contains(key) && !params[key].is_null())
+        return params[key];
+    return fallback;
+}
+
+}
+
+std::string switchName(const std::string& label)
+{
+    return label + " switch";
+}
+
+LeaderBoardChoice::LeaderBoardChoice(AppContext& context)
+    : Screen(context)
+{
+}
+
+void LeaderBoardChoice::enter(platform::SceneEvent& event)
+{
+    m_leaderBoardType = stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_pineapple = valueOr(event.params, "pineapple", true);
+    m_jokers = valueOr(event.params, "jokers", true);
+    drawScreen(event.view);
+}
+
+void LeaderBoardChoice::destroy(platform::SceneEvent& event)
+{
+    if (event.view == view())
+        cleanUp();
+}
+
+void LeaderBoardChoice::drawScreen(const std::shared_ptr<platform::Group>& view)
+{
+    cleanUp();
+    initialize();
+    m_displayObjects.push_back(drawWhiteBackground(m_context.runtime(), view));
+    m_listHelper->drawTabBar(view, "Leaderboard Options");
+    m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
+    layoutControls(view);
+    m_listHelper->titleBarToFront();
+}
+
+void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& view)
+{
+    platform::Runtime& runtime = m_context.runtime();
+    platform::Display& display = runtime.display();
+    const Measurements& m = m_listHelper->getMeasurements();
+    double width = runtime.contentSize().width;
+    double line = m.topLeft.y + m.verticalPadding;
+
+    auto topRadios = display.newGroup(view);
+    auto weeklyRadios = display.newGroup(view);
+    m_displayObjects.push_back(topRadios);
+    m_displayObjects.push_back(weeklyRadios);
+    bool opponent = m_leaderBoardType == OPPONENT_BOARD;
+    bool lifetime = m_leaderBoardType == LIFETIME_BOARD;
+
+    addSwitch(view, topRadios, YOUR_OPPONENTS, m.m_leftPadding, line, opponent);
+    line += m.radioSize + 2 * m.verticalPadding;
+    addSwitch(view, topRadios, LIFETIME, m.m_leftPadding, line, lifetime);
+    line += m.radioSize + 2 * m.verticalPadding;
+    addSwitch(view, topRadios, WEEKLY, m.m_leftPadding, line, !opponent && !lifetime);
+    line += m.radioSize + m.verticalPadding;
+    bool first = true;
+    for (const auto& [label, board] : WEEKLY_RADIOS) {
+        addSwitch(view, weeklyRadios, label, 4 * m.m_leftPadding, line, first);
+        first = false;
+        line += m.radioSize + m.verticalPadding;
+    }
+    for (const char* label : { PINEAPPLE, JOKERS }) {
+        auto box = display.newGroup(view);
+        m_displayObjects.push_back(box);
+        bool checked = (label == PINEAPPLE ? m_pineapple : m_jokers) == true;
+        addSwitch(box, nullptr, label, 0, 0, checked);
+        box->setReferencePoint(platform::ReferencePoint::CenterLeft);
+        box->setPosition(0.33 * width, line);
+        line += box->height() + m.verticalPadding;
+    }
+
+    platform::ImageButtonOptions options;
+    options.defaultFile = "images/button.png";
+    options.overFile = "images/button_over.png";
+    options.width = width;
+    options.height = m.button.height;
+    options.label = "View Leaderboard";
+    options.font = m.fontName;
+    options.fontSize = m.fontSize;
+    auto button = platform::ImageButton::create(runtime, options);
+    button->onRelease = [this](const platform::ButtonEvent&) { onSelectLeaderboard(); };
+    button->setReferencePoint(platform::ReferencePoint::Center);
+    button->setPosition(0.5 * width, line);
+    view->insert(button);
+    m_displayObjects.push_back(button);
+}
+
+std::shared_ptr<platform::Switch> LeaderBoardChoice::addSwitch(const std::shared_ptr<platform::Group>& view,
+    const std::shared_ptr<platform::Group>& radioGroup, const std::string& label, double left, double line, bool on)
+{
+    platform::Runtime& runtime = m_context.runtime();
+    const Measurements& m = m_listHelper->getMeasurements();
+    platform::SwitchOptions options;
+    options.style = radioGroup ? platform::SwitchStyle::Radio : platform::SwitchStyle::Checkbox;
+    options.width = m.radioSize;
+    options.height = m.radioSize;
+    options.initialSwitchState = on;
+    auto control = platform::Switch::create(runtime, options);
+    control->setName(switchName(label));
+    (radioGroup ? radioGroup : view)->insert(control);
+    control->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    control->setPosition(left, line);
+    m_controls[label] = control;
+
+    auto text = runtime.display().newText(view, { .text = label, .font = m.fontName, .fontSize = m.fontSize });
+    text->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    text->setPosition(platform::getRight(*control) + 2 * m.m_leftPadding, line);
+    m_displayObjects.push_back(text);
+    return control;
+}
+
+bool LeaderBoardChoice::isOn(const std::string& label) const
+{
+    auto found = m_controls.find(label);
+    return found != m_controls.end() && found->second->isOn();
+}
+
+void LeaderBoardChoice::onSelectLeaderboard()
+{
+    nlohmann::json params { { "pineapple", m_pineapple }, { "jokers", m_jokers } };
+    std::string board;
+    if (isOn(YOUR_OPPONENTS)) {
+        board = OPPONENT_BOARD;
+    } else if (isOn(LIFETIME)) {
+        board = LIFETIME_BOARD;
+    } else {
+        board = THIS_WEEK_ROUND_BOARD;
+        for (const auto& [label, weekly] : WEEKLY_RADIOS) {
+            if (isOn(label))
+                board = weekly;
+        }
+        params["pineapple"] = isOn(PINEAPPLE);
+        params["jokers"] = isOn(JOKERS);
+    }
+    params["leaderBoardType"] = board;
+    m_context.runtime().gotoScene(LEADERBOARDS_SCENE, { .params = params });
+}
+
+void LeaderBoardChoice::onBack()
+{
+    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+}
+
+void LeaderBoardChoice::initialize()
+{
+    m_displayObjects.clear();
+    m_controls.clear();
+    m_listHelper = std::make_unique<ListHelper>(m_context);
+    m_listHelper->calculateMeasurements();
+}
+
+void LeaderBoardChoice::cleanUp()
+{
+    m_controls.clear();
+    if (m_listHelper)
+        m_listHelper->cleanup();
+    m_listHelper.reset();
+    for (auto& object : m_displayObjects)
+        object->removeSelf();
+    m_displayObjects.clear();
+}
+
+}

@@ -1,0 +1,79 @@
+#include "app/scripts/side/SideSupport.h"
+
+#include "app/scripts/shell/AppContext.h"
+#include "platform/Runtime.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+void track(AppContext& context, const std::string& text)
+{
+    if (context.state().m_analytics)
+        context.state().m_analytics->track(text);
+}
+
+std::shared_ptr<platform::Rect> drawWhiteBackground(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& group)
+{
+    platform::Size content = runtime.contentSize();
+    auto background = runtime.display().newRect(group, content.width, content.height);
+    background->setReferencePoint(platform::ReferencePoint::TopLeft);
+    background->setPosition(0, 0);
+    background->setFillColour(platform::WHITE);
+    return background;
+}
+
+std::string shortestNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        char whole[32];
+        std::snprintf(whole, sizeof whole, "%.0f", value);
+        return std::string(whole) == "-0" ? "0" : whole;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14g", value);
+    return text;
+}
+
+std::optional<double> numberOf(const nlohmann::json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    double number = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::string textAsSent(const nlohmann::json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_integer())
+        return value.dump();
+    if (value.is_number())
+        return shortestNumber(value.get<double>());
+    return "";
+}
+
+std::optional<std::string> stringField(const nlohmann::json& object, const char* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The card table: one round of one game, both boards, the dealt cards, Done, Deal and Next, the score
+// chips, browsing rounds, the menu and giving up.
+
+#include "app/scripts/shell/Screen.h"
+#include "app/scripts/shell/Urlencode.h"
+#include "app/scripts/table/Card.h"
+#include "app/scripts/table/DealtCards.h"
+#include "app/scripts/table/DeckImages.h"
+#include "app/scripts/table/Game.h"
+#include "app/scripts/table/JokerPicker.h"
+#include "app/scripts/table/NextGameQueue.h"
+#include "app/scripts/table/TableMeasurements.h"
+
+#include "platform/Runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class ImageButton;
+class Text;
+}
+
+namespace app {
+
+class SettingsManager;
+
+inline constexpr const char* GAME_SCREEN_SCENE = "scripts.GameScreen1";
+
+class GameScreen1 final : public Screen {
+public:
+    static constexpr const char* CHAT_SCENE = "scripts.ChatWindow";
+    static constexpr const char* RULES_SCENE = "scripts.CreateGame2";
+    static constexpr const char* WAITING_TEXT = "Waiting for your opponent to accept the game.";
+    static constexpr const char* FORFEIT_QUESTION = "Are you sure you want to end this game?  This will count as a "
+                                                    "forfeit, and will show as a loss in your record.";
+    static constexpr const char* GIVE_UP_QUESTION = "Are you sure you want to end this game?";
+    static constexpr int REFRESH_MS = 15000;
+    static constexpr int SLIDE_MS = 400;
+
+    explicit GameScreen1(AppContext& context);
+    ~GameScreen1() override;
+
+    void create(platform::SceneEvent& event) override;
+    void enter(platform::SceneEvent& event) override;
+    void destroy(platform::SceneEvent& event) override;
+
+    void initialize(const std::optional<std::string>& gameID, const nlohmann::json& round);
+    void calculateMeasurements();
+    void drawScreen(const std::optional<std::string>& gameID, const nlohmann::json& round);
+    void getRoundData();
+    void handleIsItMyTurnResponse(const std::string& reply);
+    void layoutObjects();
+    void showHideButtons();
+    bool handsAllPlaced() const;
+    bool isPineappleGame() const;
+    void sortHand();
+    void onShake();
+    void cleanUp(bool final);
+
+    // For tests: what the table holds.
+    const std::optional<Game>& game() const { return m_game; }
+    const nlohmann::json& roundID() const { return m_roundID; }
+    std::optional<long long> maxRound() const { return m_maxRound; }
+    int sortBy() const { return m_sortBy; }
+    const NextGameQueue& gameIDList() const { return m_gameIDList; }
+    const DealtCards* dealtCards() const { return m_dealtCards.get(); }
+    const JokerPicker* jokerPicker() const { return m_jokerPicker.get(); }
+
+private:
+    void enterTable(const nlohmann::json& params);
+    void onGotRoundData(const platform::HttpReply& reply, int drawing);
+    void drawUnusableReply(const std::string& message);
+    void drawChrome();
+    void drawBoards();
+    void drawMyTurn();
+    void drawRoundDoneLabels(const std::string& playerID);
+    void drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour);
+    void drawOtherPlayersCards(const std::string& playerID);
+    void drawGameDoneLabels();
+    void drawButtons();
+    void drawUnreadBadge();
+    std::shared_ptr<platform::ImageButton> makeCentreButton(const std::string& picture, const std::string& name);
+    int unreadCount() const;
+    std::string aliasOf(const std::string& playerID) const;
+    bool isLatestRound() const;
+    bool needsDiscard() const;
+    TarrowindHand* myHand();
+    const TarrowindHand* myHand() const;
+    std::string playerID() const;
+
+    void startTimer();
+    void cancelAllTimers();
+
+    void onDone();
+    void showChooseJokerCard(TarrowindHand& hand);
+    void updateRoundAfterDone();
+    void updateRound(const std::string& record);
+    void afterUpdateRound(const std::string& reply);
+    void onDeal();
+
+    void transitionToRound(int round);
+    void slideOut(std::function<void()> then);
+    void onNext();
+    void incrementRound();
+    void transitionToNextGame();
+    void loadNewGames();
+    void onMore();
+    void createMenu();
+    void hideMenu();
+    void onGiveUp();
+    void onResign();
+    void onScoring();
+    void onChat();
+    void onBack();
+
+    void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener);
+    void track(const std::string& text);
+
+    std::shared_ptr<platform::Group> m_view;
+    std::shared_ptr<platform::DisplayObject> m_background;
+    std::optional<std::string> m_gameID;
+    nlohmann::json m_roundID;
+    std::optional<long long> m_maxRound;
+    std::optional<Game> m_game;
+    std::string m_scoringRules;
+    nlohmann::json m_howToScore = nlohmann::json::object();
+    std::map<std::string, nlohmann::json> m_scoring;
+    std::map<std::string, std::string> m_aliases;
+    nlohmann::json m_chats;
+    std::string m_opponentID;
+    std::map<std::string, std::shared_ptr<platform::Group>> m_playerGroups;
+    std::map<std::string, std::shared_ptr<platform::DisplayObject>> m_displayObjects;
+    std::vector<std::shared_ptr<platform::DisplayObject>> m_cardObjects;
+    std::unique_ptr<DealtCards> m_dealtCards;
+    std::unique_ptr<JokerPicker> m_jokerPicker;
+    int m_sortBy { 0 };
+    NextGameQueue m_gameIDList;
+    bool m_reloaded { false };
+    std::unique_ptr<DeckImages> m_deckImages;
+    std::unique_ptr<SettingsManager> m_settingsManager;
+    TableMeasurements m_measurements;
+    std::vector<platform::TimerHandle> m_timerStash;
+    std::vector<platform::TransitionHandle> m_transitions;
+    std::shared_ptr<platform::Group> m_menu;
+    std::string m_giveUpQuestion;
+    platform::ListenerHandle m_shakeListener;
+    // Counts drawings, so a fetch answered after the table was drawn anew is not laid out.
+    int m_drawing { 0 };
+};
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The table's own layout entries, computed after the chrome's: card slots, chips and the centre buttons.
+
+#include "app/scripts/shell/Measurements.h"
+
+#include <map>
+#include <string>
+
+namespace app {
+
+// The vertical centre of each row of one board, in the board group's own coordinates.
+struct BoardRows {
+    double label { 0 };
+    double shortHand { 0 };
+    double middleHand { 0 };
+    double longHand { 0 };
+};
+
+struct TableMeasurements {
+    double contentWidth { 0 };
+    double contentHeight { 0 };
+    // Title bar plus status bar: where the area below the title bar starts.
+    double top { 0 };
+    double fontSize { 0 };
+    Size screen;
+    Size originalCard { 172, 264 };
+    double handDisplay { 0 };
+    Size cardSpacing;
+    Size card;
+    ButtonBox dealButton; // x, y: the centre
+    double chipSize { 0 };
+    double bigChipSize { 0 };
+    double bigChipXOffset { 0 };
+    double scoringLabels { 0 };
+    ButtonBox nextButton; // x, y: the left-centre point
+    std::map<std::string, BoardRows> hand;
+};
+
+TableMeasurements computeTableMeasurements(const Measurements& chrome, double contentWidth, double contentHeight,
+    double statusBarHeight);
+
+}

@@ -1,0 +1,257 @@
+// A rules set edited and saved in the real app, sent to the real server on loopback as game creation
+// sends it, and shown again from what the server lists, as the invited player's viewer shows it.
+
+#include "BuildSettings.h"
+#include "app/config/AppConfig.h"
+#include "app/scripts/lobby/CreateGame1.h"
+#include "app/scripts/lobby/CreateGame2.h"
+#include "app/scripts/lobby/SaveScoringRules.h"
+#include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/StartUp.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/Digest.h"
+#include "platform/TestDriver.h"
+#include "platform/controls/ListView.h"
+#include "platform/controls/Stepper.h"
+#include "platform/controls/Switch.h"
+#include "server/http/GameServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Json = nlohmann::json;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* CREATE_GAME3 = "scripts.CreateGame3";
+
+std::string encoded(const std::string& value)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+struct Guest {
+    std::string playerID;
+    std::string session;
+};
+
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("tarrowind-rules-" + platform::secureRandomHex(8));
+        std::filesystem::create_directories(m_folder / "mail");
+        http::ServerSetup setup;
+        setup.config.requestKey = buildsettings::REQUEST_KEY;
+        setup.config.passwordSalt = buildsettings::PASSWORD_SALT;
+        setup.config.mailFolder = (m_folder / "mail").string();
+        setup.config.pbkdf2Iterations = 1000;
+        setup.databasePath = (m_folder / "test.db").string();
+        setup.clock = &m_clock;
+        setup.log = &m_log;
+        setup.threads = 4;
+        m_server = std::make_unique<http::GameServer>(setup);
+        m_port = m_server->bind("127.0.0.1", 0);
+        m_thread = std::thread([this] { m_server->listen(); });
+    }
+    ~LoopbackServer()
+    {
+        m_server->stop();
+        m_thread.join();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
+    int64_t now() const { return m_clock.now(); }
+
+    Json post(const std::string& script, const Fields& fields) const
+    {
+        std::string body = "key=" + encoded(buildsettings::REQUEST_KEY) + "&version=217";
+        for (const auto& [name, value] : fields)
+            body += "&" + name + "=" + encoded(value);
+        httplib::Client client("127.0.0.1", m_port);
+        auto reply = client.Post(("/tarrowind/" + script).c_str(), body, "application/x-www-form-urlencoded");
+        return reply ? Json::parse(reply->body, nullptr, false) : Json();
+    }
+
+    Guest createGuest(const std::string& alias) const
+    {
+        Guest guest { platform::secureRandomHex(16), "" };
+        Json reply = post("createLogin.php", { { "playerID", guest.playerID }, { "password", platform::secureRandomHex(16) },
+            { "location", "" }, { "avatarID", "-1" }, { "alias", alias }, { "email", guest.playerID }, { "guest", "1" } });
+        EXPECT_EQ(reply.value("result", Json()), true) << reply.dump();
+        guest.session = reply.value("session", "");
+        return guest;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    http::ManualClock m_clock;
+    std::ostringstream m_log;
+    std::unique_ptr<http::GameServer> m_server;
+    int m_port { -1 };
+    std::thread m_thread;
+};
+
+class StandIn final : public platform::Scene {
+public:
+    void enter(platform::SceneEvent& event) override { m_params = event.params; }
+    Json m_params;
+};
+
+class PlayerApp {
+public:
+    PlayerApp(const LoopbackServer& server, const Guest& guest)
+    {
+        platform::DriverOptions options;
+        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
+        options.startUp = [this, url = server.baseUrl()](platform::Runtime& runtime) {
+            app::AppConfig config = app::defaultConfig();
+            config.m_baseUrl = url;
+            m_startUp = std::make_unique<app::StartUp>(runtime, config);
+            m_startUp->run();
+            for (const char* name : { CREATE_GAME3, app::LIST_OF_GAMES_SCENE }) {
+                auto scene = std::make_shared<StandIn>();
+                m_standIns[name] = scene;
+                runtime.scenes().registerScene(name, [scene] { return scene; });
+            }
+        };
+        m_driver = std::make_unique<platform::TestDriver>(options);
+        m_driver->idle();
+        app::State& state = m_startUp->context().state();
+        state.m_playerID = guest.playerID;
+        state.m_session = guest.session;
+        state.m_settings = app::SaveToFile::forPlayer(m_driver->runtime().documents(), guest.playerID);
+    }
+
+    platform::TestDriver& driver() { return *m_driver; }
+    app::State& state() { return m_startUp->context().state(); }
+    const Json& paramsOf(const std::string& scene) { return m_standIns.at(scene)->m_params; }
+
+    std::shared_ptr<platform::ListView> list()
+    {
+        auto found = m_driver->find("rules list");
+        return found ? std::dynamic_pointer_cast<platform::ListView>(found->object) : nullptr;
+    }
+
+    std::shared_ptr<platform::Group> reveal(size_t index)
+    {
+        list()->scrollTo(list()->row(index)->top);
+        m_driver->idle();
+        return list()->rowView(index);
+    }
+
+    void tapCentre(const std::shared_ptr<platform::DisplayObject>& object, double across = 0.5)
+    {
+        platform::Bounds box = object->contentBounds();
+        ASSERT_TRUE(m_driver->tapAt(box.left + across * (box.right - box.left), 0.5 * (box.top + box.bottom)));
+        m_driver->idle();
+    }
+
+    template <typename Control> std::shared_ptr<Control> control(size_t index)
+    {
+        for (const auto& child : reveal(index)->children())
+            if (auto found = std::dynamic_pointer_cast<Control>(child))
+                return found;
+        return nullptr;
+    }
+
+    std::string shownValue(size_t index)
+    {
+        for (const auto& child : reveal(index)->children())
+            if (auto text = std::dynamic_pointer_cast<platform::Text>(child); text && child->name().rfind("value ", 0) == 0)
+                return text->text();
+        return "<none>";
+    }
+
+private:
+    std::unique_ptr<app::StartUp> m_startUp;
+    std::map<std::string, std::shared_ptr<StandIn>> m_standIns;
+    std::unique_ptr<platform::TestDriver> m_driver;
+};
+
+TEST(RulesServer, EditedSetTravelsThroughTheServerAndShowsAsEdited)
+{
+    LoopbackServer server;
+    Guest ann = server.createGuest("Ann");
+    Guest bob = server.createGuest("Bob");
+    PlayerApp annApp(server, ann);
+    const std::string opponent = Json({ { "player_id", bob.playerID }, { "alias", "Bob" } }).dump();
+
+    platform::TestDriver& driver = annApp.driver();
+    driver.runtime().gotoScene(app::CREATE_GAME1_SCENE, { .params = { { "opponent", opponent } } });
+    driver.idle();
+    ASSERT_TRUE(driver.tap("add"));
+    driver.idle();
+    ASSERT_EQ(driver.scene(), app::CREATE_GAME2_SCENE);
+    annApp.tapCentre(annApp.control<platform::Stepper>(0), 0.8);
+    annApp.tapCentre(annApp.control<platform::Switch>(4));
+    annApp.tapCentre(annApp.control<platform::Switch>(6));
+    annApp.tapCentre(annApp.control<platform::Stepper>(2), 0.2);
+    ASSERT_TRUE(driver.tap("check"));
+    driver.idle();
+    ASSERT_EQ(driver.scene(), app::SAVE_SCORING_RULES_SCENE);
+    ASSERT_TRUE(driver.type("Save As", "House Rules"));
+    ASSERT_TRUE(driver.tap("OK"));
+    driver.idle();
+    ASSERT_EQ(driver.scene(), app::CREATE_GAME1_SCENE);
+
+    annApp.reveal(5);
+    ASSERT_TRUE(driver.tap("House Rules"));
+    driver.idle();
+    ASSERT_EQ(driver.scene(), CREATE_GAME3);
+    const Json& chosen = annApp.paramsOf(CREATE_GAME3);
+    EXPECT_EQ(chosen["opponent"], opponent);
+    Json set = Json::parse(chosen["scoring"].get<std::string>());
+    ASSERT_EQ(set["name"], "House Rules");
+    const std::string rules = set["data"].get<std::string>();
+
+    const std::string gameID = std::to_string(server.now()) + ann.playerID;
+    Json created = server.post("createGame.php", { { "playerID", ann.playerID }, { "gameID", gameID },
+        { "numPlayers", "2" }, { "scoringRules", rules }, { "rounds", "9" }, { "player2", bob.playerID },
+        { "player3", "" }, { "player4", "" }, { "session", ann.session } });
+    ASSERT_EQ(created.value("result", Json()), true) << created.dump();
+
+    Json listed = server.post("getGames.php", { { "playerID", bob.playerID }, { "session", bob.session } });
+    ASSERT_TRUE(listed["games"].is_string()) << listed.dump();
+    Json games = Json::parse(listed["games"].get<std::string>());
+    ASSERT_EQ(games.size(), 1u) << games.dump();
+    const std::string listedRules = games[0]["scoring_data"].get<std::string>();
+    EXPECT_EQ(Json::parse(listedRules), Json::parse(rules));
+
+    PlayerApp bobApp(server, bob);
+    platform::TestDriver& bobDriver = bobApp.driver();
+    bobDriver.runtime().gotoScene(app::CREATE_GAME2_SCENE,
+        { .params = { { "scoring", listedRules }, { "name", "Scoring" }, { "back", app::LIST_OF_GAMES_SCENE },
+              { "gameID", gameID } } });
+    bobDriver.idle();
+    EXPECT_FALSE(bobDriver.find("check"));
+    EXPECT_EQ(bobApp.shownValue(0), "2");
+    EXPECT_EQ(bobApp.shownValue(2), "9");
+    EXPECT_EQ(bobApp.shownValue(4), "Yes");
+    EXPECT_EQ(bobApp.shownValue(6), "No");
+    ASSERT_TRUE(bobDriver.tap("Back"));
+    bobDriver.idle();
+    ASSERT_EQ(bobDriver.scene(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_EQ(bobApp.paramsOf(app::LIST_OF_GAMES_SCENE), Json({ { "gameID", gameID } }));
+}
+
+}
