@@ -50,13 +50,15 @@ inline std::optional<platform::HttpReply> answerStartUp(const platform::HttpRequ
 class SideApp {
 public:
     explicit SideApp(const std::string& device = "phone", bool loggedIn = true)
-        : m_shell(shelltest::Boot { .device = device, .responder = answerStartUp })
+        : m_shell(shelltest::Boot { .device = device, .responder = answerStartUp, .runStartUp = false })
     {
-        m_shell.driver().idle();
+        // Start-up registers the real scenes; the stand-ins replace them before the first one is entered.
+        m_shell.startUp().run();
         for (const char* name : { "scripts.ListOfGames", "scripts.Login", "scripts.GameScreen1" }) {
             m_shell.runtime().scenes().registerScene(
                 name, [this, name] { return std::make_shared<RecordingScene>(m_entries[name]); });
         }
+        m_shell.driver().idle();
         if (loggedIn) {
             app::State& state = m_shell.state();
             state.m_playerID = PLAYER;
@@ -77,7 +79,7 @@ public:
     }
 
     // The requests sent to one script, in order.
-    std::vector<platform::HttpRequest> sentTo(const std::string& script) const
+    std::vector<platform::HttpRequest> sentTo(const std::string& script)
     {
         std::vector<platform::HttpRequest> found;
         for (const auto& request : m_shell.driver().requests()) {
@@ -117,7 +119,7 @@ public:
 
     const std::vector<json>& entriesOf(const std::string& scene) { return m_entries[scene]; }
 
-    bool shows(const std::string& text) const
+    bool shows(const std::string& text)
     {
         auto found = m_shell.driver().find(text);
         return found && found->isVisible;

@@ -161,7 +161,7 @@ TEST(ChatWindow, BadRepliesDrawTheScreenWithoutMessages)
 
 TEST(ChatWindow, BackHandsTheTablesGameAndRoundBackAndTheFieldsOutliveAVisit)
 {
-    Opened opened({ { "chatPlayerID", PARTNER }, { "alias", "Marigold" }, { "back", "scripts.GameScreen1" },
+    Opened opened(json { { "chatPlayerID", PARTNER }, { "alias", "Marigold" }, { "back", "scripts.GameScreen1" },
         { "gameID", "1700000000abc" }, { "roundID", 3 } });
     SideApp& app = opened.app;
     app.answer("getChatBetween.php", conversation({}));
@@ -181,7 +181,7 @@ TEST(ChatWindow, BackHandsTheTablesGameAndRoundBackAndTheFieldsOutliveAVisit)
 
 TEST(ChatWindow, OnTheFirstVisitWithoutAnAliasTheTitleIsChatAndBackLeadsToTheGamesList)
 {
-    Opened opened({ { "chatPlayerID", PARTNER } });
+    Opened opened(json { { "chatPlayerID", PARTNER } });
     SideApp& app = opened.app;
     app.answer("getChatBetween.php", conversation({}));
     EXPECT_TRUE(app.shows("Chat"));

@@ -249,7 +249,7 @@ TEST_F(ListOfGamesTest, TheMoreMenu)
 
     open();
     app::RememberedLoginStore store(m_app.harness().runtime().protectedStorage(), m_app.harness().runtime().documents());
-    store.write({ .remember = ME, .hash = std::string(32, 'a'), .email = "me@example.com" });
+    store.write({ .remember = ME, .hash = std::string(32, 'a'), .email = "me@example.com", .session = std::nullopt });
     ASSERT_TRUE(m_app.driver().tap(app::MORE_BUTTON));
     ASSERT_TRUE(m_app.driver().tap("Logout"));
     m_app.driver().idle();

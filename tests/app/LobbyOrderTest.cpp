@@ -98,8 +98,11 @@ TEST(LobbyOrder, QueueHoldsTheGamesThatAwaitThePlayer)
         Json queue = app::makeGameIDList({ entryOf(c.summary) }, ME);
         ASSERT_TRUE(queue.is_array());
         EXPECT_EQ(queue.size(), c.queued ? 1u : 0u) << c.summary.gameID;
-        if (c.queued)
-            EXPECT_EQ(queue[0], (Json { { "gameID", c.summary.gameID }, { "roundID", c.summary.roundID }, { "shown", false } }));
+        if (c.queued) {
+            EXPECT_EQ(queue[0]["gameID"], c.summary.gameID);
+            EXPECT_EQ(queue[0]["roundID"], c.summary.roundID);
+            EXPECT_EQ(queue[0]["shown"], false);
+        }
     }
 }
 

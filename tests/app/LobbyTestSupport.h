@@ -167,16 +167,20 @@ struct Summary {
     std::string gameID;
     std::string opponent;
     std::string creator { ME };
-    Json record {}; // null: an open invitation
+    Json record = nullptr; // an open invitation
     std::string date { "2024-05-01 10:00:00" };
-    Json currentRound { 1 };
-    Json roundID { 1 };
+    Json currentRound = 1;
+    Json roundID = 1;
 
     Json toJson() const
     {
-        return { { "game_id", gameID }, { "finished", 0 }, { "date_last_played", date }, { "player_id", opponent },
-            { "creator_id", creator }, { "scoring_data", "{\"m_rounds\":10}" }, { "current_round", currentRound },
-            { "rounds", 10 }, { "round_id", roundID }, { "game_data", record.is_null() ? "" : record.dump() } };
+        Json summary { { "game_id", gameID }, { "finished", 0 }, { "date_last_played", date }, { "player_id", opponent },
+            { "creator_id", creator }, { "scoring_data", "{\"m_rounds\":10}" }, { "rounds", 10 },
+            { "game_data", record.is_null() ? "" : record.dump() } };
+        // Set one by one: a JSON value in a braced list would become an array.
+        summary["current_round"] = currentRound;
+        summary["round_id"] = roundID;
+        return summary;
     }
 };
 

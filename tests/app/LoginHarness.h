@@ -4,6 +4,8 @@
 
 #include "ShellHarness.h"
 
+#include <gtest/gtest.h>
+
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/RememberedLogin.h"
 

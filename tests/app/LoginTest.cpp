@@ -5,6 +5,7 @@
 #include "app/scripts/shell/GuestLogin.h"
 #include "app/scripts/shell/Login.h"
 #include "app/scripts/shell/Screen.h"
+#include "app/scripts/shell/WayInWidgets.h"
 #include "platform/controls/Spinner.h"
 #include "platform/controls/Switch.h"
 

@@ -56,14 +56,13 @@ protected:
         Boot options;
         options.device = device;
         options.responder = [](const platform::HttpRequest&) { return std::optional(shelltest::reply("{}")); };
-        options.before = [this](app::AppContext& context) {
-            for (const char* name : { CREATE_GAME3, SELECT_OPPONENT }) {
-                auto scene = std::make_shared<RecordingScene>();
-                m_neighbours[name] = scene;
-                context.runtime().scenes().registerScene(name, [scene] { return scene; });
-            }
-        };
         m_harness = std::make_unique<ShellHarness>(options);
+        // Start-up registers the app's own scenes; the stand-ins replace them afterwards.
+        for (const char* name : { CREATE_GAME3, SELECT_OPPONENT }) {
+            auto scene = std::make_shared<RecordingScene>();
+            m_neighbours[name] = scene;
+            runtime().scenes().registerScene(name, [scene] { return scene; });
+        }
         driver().idle();
         app::State& state = m_harness->state();
         state.m_playerID = PLAYER;

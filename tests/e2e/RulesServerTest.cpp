@@ -1,5 +1,5 @@
-// A rules set edited and saved in the real app, sent to the real server on loopback as game creation
-// sends it, and shown again from what the server lists, as the invited player's viewer shows it.
+// A rules set edited and saved in the real app, sent to the real server on loopback by the game creation,
+// and shown again from what the server lists, as the invited player's viewer shows it.
 
 #include "BuildSettings.h"
 #include "app/config/AppConfig.h"
@@ -29,7 +29,6 @@ namespace {
 using Json = nlohmann::json;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* CREATE_GAME3 = "scripts.CreateGame3";
 
 std::string encoded(const std::string& value)
 {
@@ -128,7 +127,7 @@ public:
             config.m_baseUrl = url;
             m_startUp = std::make_unique<app::StartUp>(runtime, config);
             m_startUp->run();
-            for (const char* name : { CREATE_GAME3, app::LIST_OF_GAMES_SCENE }) {
+            for (const char* name : { app::LIST_OF_GAMES_SCENE }) {
                 auto scene = std::make_shared<StandIn>();
                 m_standIns[name] = scene;
                 runtime.scenes().registerScene(name, [scene] { return scene; });
@@ -217,23 +216,21 @@ TEST(RulesServer, EditedSetTravelsThroughTheServerAndShowsAsEdited)
     annApp.reveal(5);
     ASSERT_TRUE(driver.tap("House Rules"));
     driver.idle();
-    ASSERT_EQ(driver.scene(), CREATE_GAME3);
-    const Json& chosen = annApp.paramsOf(CREATE_GAME3);
-    EXPECT_EQ(chosen["opponent"], opponent);
-    Json set = Json::parse(chosen["scoring"].get<std::string>());
-    ASSERT_EQ(set["name"], "House Rules");
-    const std::string rules = set["data"].get<std::string>();
-
-    const std::string gameID = std::to_string(server.now()) + ann.playerID;
-    Json created = server.post("createGame.php", { { "playerID", ann.playerID }, { "gameID", gameID },
-        { "numPlayers", "2" }, { "scoringRules", rules }, { "rounds", "9" }, { "player2", bob.playerID },
-        { "player3", "" }, { "player4", "" }, { "session", ann.session } });
-    ASSERT_EQ(created.value("result", Json()), true) << created.dump();
+    ASSERT_TRUE(driver.isShowing("House Rules"));
+    ASSERT_TRUE(driver.isShowing("Bob"));
+    ASSERT_TRUE(driver.tap("Create Game"));
+    driver.idle();
+    ASSERT_EQ(driver.scene(), app::LIST_OF_GAMES_SCENE);
+    const Json stored = annApp.state().m_settings->get();
+    ASSERT_TRUE(stored.contains("scoring_House Rules"));
+    const std::string rules = stored["scoring_House Rules"].get<std::string>();
 
     Json listed = server.post("getGames.php", { { "playerID", bob.playerID }, { "session", bob.session } });
     ASSERT_TRUE(listed["games"].is_string()) << listed.dump();
     Json games = Json::parse(listed["games"].get<std::string>());
     ASSERT_EQ(games.size(), 1u) << games.dump();
+    const std::string gameID = games[0]["game_id"].get<std::string>();
+    EXPECT_EQ(games[0]["rounds"], 9) << games.dump();
     const std::string listedRules = games[0]["scoring_data"].get<std::string>();
     EXPECT_EQ(Json::parse(listedRules), Json::parse(rules));
 
@@ -247,7 +244,8 @@ TEST(RulesServer, EditedSetTravelsThroughTheServerAndShowsAsEdited)
     EXPECT_EQ(bobApp.shownValue(0), "2");
     EXPECT_EQ(bobApp.shownValue(2), "9");
     EXPECT_EQ(bobApp.shownValue(4), "Yes");
-    EXPECT_EQ(bobApp.shownValue(6), "No");
+    EXPECT_EQ(bobApp.shownValue(6), "Yes");
+    EXPECT_EQ(bobApp.shownValue(3), "No");
     ASSERT_TRUE(bobDriver.tap("Back"));
     bobDriver.idle();
     ASSERT_EQ(bobDriver.scene(), app::LIST_OF_GAMES_SCENE);

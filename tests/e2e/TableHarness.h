@@ -197,7 +197,7 @@ public:
             registerStandIns(runtime);
         };
         m_driver = std::make_unique<platform::TestDriver>(options);
-        m_driver->idle();
+        settle();
         app::State& state = m_startUp->context().state();
         state.m_playerID = player.playerID;
         state.m_session = player.session;
@@ -212,7 +212,20 @@ public:
         extra["gameID"] = gameID;
         extra["roundID"] = round;
         m_driver->runtime().gotoScene(app::GAME_SCREEN_SCENE, platform::SceneOptions { .params = extra });
-        m_driver->idle();
+        settle();
+    }
+
+    // Until no request is under way and nothing moves.
+    void settle()
+    {
+        platform::Runtime& runtime = m_driver->runtime();
+        for (int round = 0; round < 500; ++round) {
+            m_driver->idle();
+            if (runtime.requestsInFlight() == 0 && runtime.isQuiet())
+                return;
+            runtime.http().wait(10);
+            runtime.runOnce();
+        }
     }
 
     std::shared_ptr<app::GameScreen1> table()
@@ -250,7 +263,7 @@ public:
         }
         ASSERT_TRUE(isShown("Done"));
         ASSERT_TRUE(m_driver->tap("Done"));
-        m_driver->idle();
+        settle();
     }
 
     std::string whoseTurn()

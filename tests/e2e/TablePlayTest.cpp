@@ -82,7 +82,7 @@ TEST(TablePlay, TwoPlayersPlayAWholeGameOfTwoRoundsAndBrowseBack)
     b.driver().screenshot(tabletest::artifact("table_round_scored.png"));
 
     ASSERT_TRUE(b.driver().tap("Deal"));
-    b.driver().idle();
+    b.settle();
     EXPECT_TRUE(b.driver().isShowing("Round 2 of 2"));
     EXPECT_EQ(b.table()->maxRound(), 2);
     EXPECT_EQ(requestsTo(b.driver(), "dealNewRound.php"), 1u);
@@ -97,7 +97,7 @@ TEST(TablePlay, TwoPlayersPlayAWholeGameOfTwoRoundsAndBrowseBack)
 
     // The stepper slides back to round 1, which shows its own chips and neither Deal nor Next.
     ASSERT_TRUE(a.driver().tap("-"));
-    a.driver().idle();
+    a.settle();
     EXPECT_TRUE(a.driver().isShowing("Round 1 of 2"));
     EXPECT_FALSE(a.isShown("Deal"));
     EXPECT_FALSE(a.isShown("Next"));
@@ -109,9 +109,9 @@ TEST(TablePlay, TwoPlayersPlayAWholeGameOfTwoRoundsAndBrowseBack)
 
     // Next on the finished game moves on past it, reloads the empty queue and reaches the games list.
     ASSERT_TRUE(a.driver().tap("+"));
-    a.driver().idle();
+    a.settle();
     ASSERT_TRUE(a.driver().tap("Next"));
-    a.driver().idle();
+    a.settle();
     EXPECT_EQ(requestsTo(a.driver(), "incrementRound.php"), 1u);
     EXPECT_EQ(requestsTo(a.driver(), "getListOfGames.php"), 1u);
     EXPECT_EQ(a.driver().scene(), app::LIST_OF_GAMES_SCENE);
@@ -152,7 +152,7 @@ TEST(TablePlay, APineappleTurnNeedsItsDiscardBeforeDone)
     EXPECT_TRUE(mover.isShown("Done"));
     mover.driver().screenshot(tabletest::artifact("table_pineapple_discard.png"));
     ASSERT_TRUE(mover.driver().tap("Done"));
-    mover.driver().idle();
+    mover.settle();
 
     nlohmann::json state = server.state(mover.player(), gameID);
     nlohmann::json hand = nlohmann::json::parse(
@@ -187,7 +187,7 @@ TEST(TablePlay, AJokerOnACompletedBoardTakesThePickedCard)
             ASSERT_TRUE(mover.driver().drag(code, free->x + free->width / 2, free->y + free->height / 2));
         }
         ASSERT_TRUE(mover.driver().tap("Done"));
-        mover.driver().idle();
+        mover.settle();
         if (!mover.isShown("Confirm"))
             continue;
         // Preset to "AH"; one step down the values gives the king, suit 4 gives clubs.
@@ -201,7 +201,7 @@ TEST(TablePlay, AJokerOnACompletedBoardTakesThePickedCard)
         EXPECT_EQ(mover.table()->jokerPicker()->code(), "KC");
         mover.driver().screenshot(tabletest::artifact("table_joker_picker.png"));
         ASSERT_TRUE(mover.driver().tap("Confirm"));
-        mover.driver().idle();
+        mover.settle();
         nlohmann::json state = server.state(mover.player(), gameID);
         nlohmann::json game = nlohmann::json::parse(state["gameData"].get<std::string>());
         nlohmann::json seen = nlohmann::json::parse(game["m_playerHands"][mover.player().playerID].get<std::string>());
@@ -241,7 +241,7 @@ TEST(TablePlay, GivingUpEndsTheGameForBoth)
     ASSERT_TRUE(a.driver().alert());
     EXPECT_EQ(a.driver().alert()->message, app::GameScreen1::GIVE_UP_QUESTION);
     ASSERT_TRUE(a.driver().pressAlert("Yes"));
-    a.driver().idle();
+    a.settle();
     EXPECT_EQ(a.driver().scene(), app::LIST_OF_GAMES_SCENE);
     EXPECT_EQ(whoseTurnOn(server, bob, gameID), "gameDone");
 

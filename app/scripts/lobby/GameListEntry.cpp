@@ -165,8 +165,13 @@ Json makeGameIDList(const std::vector<GameListEntry>& sorted, const std::string&
         bool inPlay = !entry.gameState || entry.gameState->empty();
         bool awaits = (inPlay && entry.whoseTurn == me) || entry.gameState == ROUND_DONE
             || (entry.isFinished() && entry.isCurrentRound());
-        if (awaits)
-            queue.push_back({ { "gameID", *entry.gameID }, { "roundID", entry.roundID }, { "shown", false } });
+        if (!awaits)
+            continue;
+        Json next = Json::object();
+        next["gameID"] = *entry.gameID;
+        next["roundID"] = entry.roundID;
+        next["shown"] = false;
+        queue.push_back(std::move(next));
     }
     return queue;
 }

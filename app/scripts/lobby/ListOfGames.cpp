@@ -108,7 +108,7 @@ void ListOfGames::cancelTimers()
 void ListOfGames::drawScreen()
 {
     m_context.runtime().push().setBadge(0);
-    cleanUp();
+    removeDrawing();
     initialize();
     readAliasCache();
     calculateMeasurements();
@@ -535,7 +535,10 @@ void ListOfGames::openGame(const GameListEntry& entry)
     cancelTimers();
     m_cancelScrollEvents = true;
     hideAd();
-    Json params { { "gameID", *entry.gameID }, { "roundID", entry.roundID }, { "gameIDList", m_gameIDList } };
+    Json params = Json::object();
+    params["gameID"] = *entry.gameID;
+    params["roundID"] = entry.roundID;
+    params["gameIDList"] = m_gameIDList;
     m_context.runtime().gotoScene(GAME_SCREEN, { .params = params });
 }
 
@@ -693,6 +696,12 @@ void ListOfGames::track(const std::string& text)
 void ListOfGames::cleanUp()
 {
     cancelTimers();
+    removeDrawing();
+}
+
+// Polling outlives a redraw; only leaving the screen ends it.
+void ListOfGames::removeDrawing()
+{
     for (auto& object : m_displayObjects)
         object->removeSelf();
     m_displayObjects.clear();

@@ -97,6 +97,7 @@ private:
     void openChat(const GameListEntry& entry);
     void addGame();
 
+    void removeDrawing();
     void toggleMenu();
     void drawMenu();
     void onMenuEntry(const std::string& entry);
@@ -107,7 +108,7 @@ private:
     int m_mode { YOURTURN };
     std::optional<AliasMap> m_aliases;
     nlohmann::json m_chats;
-    nlohmann::json m_gameIDList { nlohmann::json::array() };
+    nlohmann::json m_gameIDList = nlohmann::json::array();
     bool m_cancelScrollEvents { false };
     std::vector<platform::TimerHandle> m_timerStash;
     std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;

@@ -148,6 +148,10 @@ void ChangePassword::displayError(const std::string& text)
     m_error = m_context.runtime().display().newText(view,
         { .text = text, .font = m.fontName, .fontSize = m.fontSize, .align = platform::TextAlign::Center, .colour = MESSAGE_RED });
     m_error->setPosition(m_messagePlace.x, m_messagePlace.y);
+    // Broken only at its own line breaks, a long line is shrunk to stay on a narrow screen.
+    double width = m_context.runtime().contentSize().width;
+    if (m_error->width() > width)
+        m_error->setScale(width / m_error->width(), width / m_error->width());
     m_listHelper->titleBarToFront();
 }
 

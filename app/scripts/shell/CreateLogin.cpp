@@ -99,6 +99,7 @@ void CreateLogin::drawEntry(const std::string& label, double& top)
     auto field = makeWayInField(runtime,
         { .left = EDGE, .top = top, .width = content.width - 10, .height = 2.7 * m.fontSize, .fontSize = m.fontSize,
             .isSecure = isPasswordLabel(label), .text = shown });
+    field->setName(label + " field");
     if (auto view = m_view.lock())
         view->insert(field);
     m_displayObjects[label] = field;

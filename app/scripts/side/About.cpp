@@ -63,7 +63,7 @@ void About::drawScreen(const std::shared_ptr<platform::Group>& view)
     auto scroll = platform::ScrollView::create(runtime, options);
     view->insert(scroll);
     m_displayObjects.push_back(scroll);
-    drawWhiteBackground(runtime, scroll->content());
+    side::drawWhiteBackground(runtime, scroll->content());
 
     auto block = display.newText(scroll->content(),
         { .text = aboutText(m_texts, m_context.state().m_version, m_context.config().m_websiteUrl), .font = m.fontName,

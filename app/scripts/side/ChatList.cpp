@@ -15,7 +15,7 @@ const char* const TITLE = "Chat";
 
 bool hasUnread(const nlohmann::json& friendRecord)
 {
-    auto count = numberOf(friendRecord.value("message_count", nlohmann::json()));
+    auto count = side::numberOf(friendRecord.value("message_count", nlohmann::json()));
     return count && *count > 0;
 }
 
@@ -28,7 +28,7 @@ ChatList::ChatList(AppContext& context)
 
 void ChatList::enter(platform::SceneEvent& event)
 {
-    auto back = stringField(event.params, "back");
+    auto back = side::stringField(event.params, "back");
     m_back = back ? *back : LIST_OF_GAMES_SCENE;
     drawScreen(event.view);
 }
@@ -44,11 +44,12 @@ void ChatList::drawScreen(const std::shared_ptr<platform::Group>& view)
 {
     cleanup();
     m_view = view;
+    m_opening = false;
     initialize();
     calculateMeasurements();
     m_listHelper->drawTabBar(view, TITLE);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    m_displayObjects.push_back(drawWhiteBackground(m_context.runtime(), view));
+    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
     getData();
     toFront();
 }
@@ -60,7 +61,7 @@ void ChatList::getData()
     FormBody body;
     body.add("playerID", state.m_playerID.value_or("")).add("key", state.m_key).add("version", state.m_version);
     std::string url = m_context.scriptUrl("getChatFriendList.php");
-    track(m_context, url);
+    side::track(m_context, url);
     m_context.requests().requestWithRetry(url, "POST",
         [this](const platform::HttpReply& reply) {
             if (m_listHelper)
@@ -132,13 +133,13 @@ void ChatList::onRowRender(const platform::RowRenderEvent& event)
     bubble->setPosition(platform::getRight(*avatar), platform::getBottom(*avatar));
     if (unread) {
         auto count = display.newText(event.view,
-            { .text = textAsSent(friendRecord["message_count"]), .font = m.fontName, .fontSize = 0.8 * m.fontSize,
+            { .text = side::textAsSent(friendRecord["message_count"]), .font = m.fontName, .fontSize = 0.8 * m.fontSize,
                 .colour = platform::WHITE });
         count->setPosition(platform::getCenterX(*bubble), platform::getCenterY(*bubble) - 0.14 * bubbleHeight);
     }
 
     auto alias = display.newText(event.view,
-        { .text = stringField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
+        { .text = side::stringField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(2 * m.m_leftPadding + side, 0.5 * rowHeight);
 
@@ -152,15 +153,16 @@ void ChatList::onRowTouch(const platform::RowTouchEvent& event)
 {
     if (event.phase != platform::RowTouchPhase::Tap && event.phase != platform::RowTouchPhase::Release)
         return;
-    if (!event.row.params.is_string())
+    if (m_opening || !event.row.params.is_string())
         return;
     nlohmann::json friendRecord = nlohmann::json::parse(event.row.params.get<std::string>(), nullptr, false);
-    auto id = stringField(friendRecord, "id");
+    auto id = side::stringField(friendRecord, "id");
     if (!id)
         return;
-    track(m_context, "Chat from Chat List");
+    m_opening = true;
+    side::track(m_context, "Chat from Chat List");
     nlohmann::json params { { "chatPlayerID", *id }, { "back", CHAT_LIST_SCENE } };
-    if (auto alias = stringField(friendRecord, "alias"))
+    if (auto alias = side::stringField(friendRecord, "alias"))
         params["alias"] = *alias;
     m_context.runtime().gotoScene(CHAT_WINDOW_SCENE, { .params = params });
 }

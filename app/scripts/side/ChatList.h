@@ -42,6 +42,8 @@ public:
 
 private:
     std::string m_back;
+    // The list reports a tap with its release; the conversation opens once.
+    bool m_opening { false };
     std::optional<Avatar> m_avatarImages;
     std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::shared_ptr<platform::ListView> m_list;

@@ -106,10 +106,10 @@ void ChatWindow::destroy(platform::SceneEvent& event)
 
 void ChatWindow::takeParams(const nlohmann::json& params)
 {
-    m_chatPlayerID = stringField(params, "chatPlayerID").value_or("");
-    if (auto alias = stringField(params, "alias"))
+    m_chatPlayerID = side::stringField(params, "chatPlayerID").value_or("");
+    if (auto alias = side::stringField(params, "alias"))
         m_chatAlias = alias;
-    if (auto back = stringField(params, "back"))
+    if (auto back = side::stringField(params, "back"))
         m_back = back;
     if (params.is_object() && params.contains("gameID") && !params["gameID"].is_null())
         m_gameID = params["gameID"];
@@ -131,7 +131,7 @@ void ChatWindow::getChat()
         .add("key", state.m_key)
         .add("version", state.m_version);
     std::string url = m_context.scriptUrl("getChatBetween.php");
-    track(m_context, url);
+    side::track(m_context, url);
     m_context.requests().requestWithRetry(
         url, "POST", [this](const platform::HttpReply& reply) { onReply(reply, false); }, RequestParams { body });
 }
@@ -140,7 +140,7 @@ void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
 {
     nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
     bool refused = answer.is_object() && answer.contains("result") && answer["result"] == false;
-    auto message = stringField(answer, "message");
+    auto message = side::stringField(answer, "message");
     if (afterSend && refused) {
         // The typed text stays, so the player can change it and send again.
         if (m_listHelper)
@@ -164,7 +164,7 @@ void ChatWindow::drawChatScreen(const nlohmann::json& chat)
     calculateMeasurements();
     m_listHelper->drawTabBar(group, m_chatAlias.value_or("Chat"));
     m_listHelper->addBackButton(group, "Back", [this] { onBack(); });
-    m_displayObjects.push_back(drawWhiteBackground(m_context.runtime(), group));
+    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), group));
     drawComposeArea(group);
     if (chat.is_array())
         drawPastChats(chat);
@@ -249,7 +249,7 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     platform::Display& display = m_context.runtime().display();
     const Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
-    auto sender = stringField(message, "from_id");
+    auto sender = side::stringField(message, "from_id");
     const auto& playerID = m_context.state().m_playerID;
     bool own = sender && playerID && *sender == *playerID;
     platform::ReferencePoint corner = own ? platform::ReferencePoint::TopRight : platform::ReferencePoint::TopLeft;
@@ -257,12 +257,12 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     const std::shared_ptr<platform::Group>& content = m_conversation->content();
 
     auto time = display.newText(content,
-        { .text = chatTimeLine(stringField(message, "date_sent").value_or("")), .font = m.fontName, .fontSize = m.fontSize });
+        { .text = chatTimeLine(side::stringField(message, "date_sent").value_or("")), .font = m.fontName, .fontSize = m.fontSize });
     time->setReferencePoint(corner);
     time->setPosition(x, y);
     y += time->height() + GAP;
 
-    std::string messageText = stringField(message, "message").value_or("");
+    std::string messageText = side::stringField(message, "message").value_or("");
     ChatBox box = calculateChatHeightAndWidth(messageText);
     auto text = display.newText(nullptr,
         { .text = messageText, .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = box.width });
@@ -307,7 +307,7 @@ void ChatWindow::sendChat()
         .add("version", state.m_version);
     m_listHelper->startSpinner(view());
     std::string url = m_context.scriptUrl("createChat.php");
-    track(m_context, url);
+    side::track(m_context, url);
     m_context.requests().requestWithRetry(
         url, "POST", [this](const platform::HttpReply& reply) { onReply(reply, true); }, RequestParams { body });
 }

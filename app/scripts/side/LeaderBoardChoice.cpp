@@ -5,6 +5,7 @@
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
+#include "platform/controls/ScrollView.h"
 #include "platform/controls/Switch.h"
 
 #include <array>
@@ -49,7 +50,7 @@ LeaderBoardChoice::LeaderBoardChoice(AppContext& context)
 
 void LeaderBoardChoice::enter(platform::SceneEvent& event)
 {
-    m_leaderBoardType = stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_leaderBoardType = side::stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
     m_pineapple = valueOr(event.params, "pineapple", true);
     m_jokers = valueOr(event.params, "jokers", true);
     drawScreen(event.view);
@@ -65,20 +66,30 @@ void LeaderBoardChoice::drawScreen(const std::shared_ptr<platform::Group>& view)
 {
     cleanUp();
     initialize();
-    m_displayObjects.push_back(drawWhiteBackground(m_context.runtime(), view));
+    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
     m_listHelper->drawTabBar(view, "Leaderboard Options");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     layoutControls(view);
     m_listHelper->titleBarToFront();
 }
 
-void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& view)
+void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& screen)
 {
     platform::Runtime& runtime = m_context.runtime();
     platform::Display& display = runtime.display();
     const Measurements& m = m_listHelper->getMeasurements();
-    double width = runtime.contentSize().width;
-    double line = m.topLeft.y + m.verticalPadding;
+    platform::Size content = runtime.contentSize();
+    double width = content.width;
+    // On a short screen the controls run past its bottom, so they scroll under the title bar.
+    platform::ScrollViewOptions area;
+    area.top = m.topLeft.y;
+    area.width = width;
+    area.height = content.height - m.topLeft.y;
+    auto scroll = platform::ScrollView::create(runtime, area);
+    screen->insert(scroll);
+    m_displayObjects.push_back(scroll);
+    const std::shared_ptr<platform::Group>& view = scroll->content();
+    double line = m.verticalPadding;
 
     auto topRadios = display.newGroup(view);
     auto weeklyRadios = display.newGroup(view);
@@ -122,6 +133,9 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& v
     button->setReferencePoint(platform::ReferencePoint::Center);
     button->setPosition(0.5 * width, line);
     view->insert(button);
+    auto bottomMargin = display.newRect(view, width, m.verticalPadding);
+    bottomMargin->setReferencePoint(platform::ReferencePoint::TopLeft);
+    bottomMargin->setPosition(0, platform::getBottom(*button));
     m_displayObjects.push_back(button);
 }
 

@@ -24,20 +24,20 @@ const nlohmann::json& firstRecord(const nlohmann::json& row, const char* key)
 
 std::string field(const nlohmann::json& record, const char* key)
 {
-    return record.contains(key) ? textAsSent(record[key]) : "";
+    return record.contains(key) ? side::textAsSent(record[key]) : "";
 }
 
 // A value read as a number in its shortest form after `scale`; a value that is no number shows as sent.
 std::string numberText(const nlohmann::json& value, double scale = 1)
 {
-    auto number = numberOf(value);
-    return number ? shortestNumber(*number * scale) : textAsSent(value);
+    auto number = side::numberOf(value);
+    return number ? side::shortestNumber(*number * scale) : side::textAsSent(value);
 }
 
 std::string roundedToHundredths(const nlohmann::json& value)
 {
-    auto number = numberOf(value);
-    return number ? shortestNumber(std::round(*number * 100) / 100) : textAsSent(value);
+    auto number = side::numberOf(value);
+    return number ? side::shortestNumber(std::round(*number * 100) / 100) : side::textAsSent(value);
 }
 
 std::string recordTriple(const nlohmann::json& record)
@@ -126,7 +126,7 @@ LeaderboardRowTexts leaderboardRowTexts(const nlohmann::json& row, const std::st
     }
 
     const nlohmann::json& against = firstRecord(row, "vsRecord");
-    if (stringField(row, "player_id") != playerID && !against.is_null()) {
+    if (side::stringField(row, "player_id") != playerID && !against.is_null()) {
         texts.against.push_back("Your Record Against " + recordTriple(against));
         if (against.contains("win_rate")) {
             texts.against.push_back("Win Rate Against " + numberText(against["win_rate"], 100) + "%");
@@ -143,7 +143,7 @@ LeaderBoards::LeaderBoards(AppContext& context)
 
 void LeaderBoards::enter(platform::SceneEvent& event)
 {
-    m_leaderBoardType = stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_leaderBoardType = side::stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
     const nlohmann::json& params = event.params;
     m_pineapple = params.is_object() && params.contains("pineapple") ? params["pineapple"] : nlohmann::json();
     m_jokers = params.is_object() && params.contains("jokers") ? params["jokers"] : nlohmann::json();
@@ -162,7 +162,7 @@ void LeaderBoards::drawScreen(const std::shared_ptr<platform::Group>& view)
     m_view = view;
     initialize();
     calculateMeasurements();
-    m_displayObjects.push_back(drawWhiteBackground(m_context.runtime(), view));
+    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
     m_listHelper->drawTabBar(view, loadingTitle(m_leaderBoardType));
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     if (m_leaderBoardType == OPPONENT_BOARD)
@@ -197,7 +197,7 @@ void LeaderBoards::send()
     resetScreen();
     m_listHelper->startSpinner(m_view.lock());
     std::string url = m_context.scriptUrl(leaderboardScript(m_leaderBoardType));
-    track(m_context, url);
+    side::track(m_context, url);
     m_context.requests().requestWithRetry(
         url, "POST", [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
 }
@@ -286,7 +286,7 @@ void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
     };
 
     if (row.contains("rank")) {
-        auto rank = addText(textAsSent(row["rank"]), 1.5 * font);
+        auto rank = addText(side::textAsSent(row["rank"]), 1.5 * font);
         rank->setReferencePoint(platform::ReferencePoint::TopLeft);
         rank->setPosition(m.m_leftPadding, 0.5 * m.verticalPadding);
     }
@@ -297,10 +297,10 @@ void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
 
     double nameLeft = 2 * m.m_leftPadding + side;
     double aliasY = (rowHeight - 3 * font) / 2;
-    auto alias = addText(stringField(row, "alias").value_or(""), font);
+    auto alias = addText(side::stringField(row, "alias").value_or(""), font);
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(nameLeft, aliasY);
-    if (auto location = stringField(row, "location")) {
+    if (auto location = side::stringField(row, "location")) {
         auto place = addText(*location, font);
         place->setReferencePoint(platform::ReferencePoint::CenterLeft);
         place->setPosition(nameLeft, aliasY + 2 * font);

@@ -33,7 +33,7 @@ void SettingsDisplay::drawScreen(const std::shared_ptr<platform::Group>& view)
     m_listHelper->calculateMeasurements();
     m_listHelper->drawTabBar(view, "Settings");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    auto background = drawWhiteBackground(m_context.runtime(), view);
+    auto background = side::drawWhiteBackground(m_context.runtime(), view);
     background->toBack();
     m_displayObjects.push_back(background);
     displayControls(view);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace app {
+namespace app::side {
 
 void track(AppContext& context, const std::string& text)
 {

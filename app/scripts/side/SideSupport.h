@@ -17,6 +17,8 @@ namespace app {
 
 class AppContext;
 
+namespace side {
+
 // Hands the text to the installed analytics object, when there is one.
 void track(AppContext& context, const std::string& text);
 
@@ -32,5 +34,7 @@ std::string textAsSent(const nlohmann::json& value);
 
 // A string field of a JSON object, when it is present and a text.
 std::optional<std::string> stringField(const nlohmann::json& object, const char* key);
+
+}
 
 }

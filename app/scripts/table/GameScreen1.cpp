@@ -79,8 +79,11 @@ void GameScreen1::enter(platform::SceneEvent& event)
     enterTable(event.params);
 }
 
-void GameScreen1::destroy(platform::SceneEvent&)
+void GameScreen1::destroy(platform::SceneEvent& event)
 {
+    // Re-entering the table discards the old view after the new visit has drawn; that drawing stays.
+    if (event.view && m_view && event.view != m_view)
+        return;
     cleanUp(true);
 }
 
@@ -417,7 +420,7 @@ void GameScreen1::drawUnreadBadge()
 
 int GameScreen1::unreadCount() const
 {
-    std::optional<double> count = numberOf(field(m_chats, m_opponentID));
+    std::optional<double> count = numericValue(field(m_chats, m_opponentID));
     return count ? static_cast<int>(*count) : 0;
 }
 

@@ -64,7 +64,7 @@ std::string valueText(const nlohmann::json& value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<double> numberOf(const nlohmann::json& value)
+std::optional<double> numericValue(const nlohmann::json& value)
 {
     if (value.is_number())
         return value.get<double>();
@@ -91,7 +91,7 @@ std::string roundText(const nlohmann::json& round)
 
 std::optional<long long> roundNumber(const nlohmann::json& round)
 {
-    std::optional<double> number = numberOf(round);
+    std::optional<double> number = numericValue(round);
     if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e12)
         return std::nullopt;
     return static_cast<long long>(*number);

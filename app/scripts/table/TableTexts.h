@@ -16,7 +16,7 @@ std::string formatNumber(double value);
 // A number in its shortest form, a text as sent, anything else as JSON.
 std::string valueText(const nlohmann::json& value);
 // A number, or a text holding one.
-std::optional<double> numberOf(const nlohmann::json& value);
+std::optional<double> numericValue(const nlohmann::json& value);
 // A round as a request writes it: a text as received, a number in decimal.
 std::string roundText(const nlohmann::json& round);
 std::optional<long long> roundNumber(const nlohmann::json& round);

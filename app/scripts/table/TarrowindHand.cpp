@@ -20,7 +20,7 @@ std::optional<std::string> textOf(const nlohmann::json& object, const char* key)
     return found->get<std::string>();
 }
 
-std::optional<long long> numberOf(const nlohmann::json& object, const char* key)
+std::optional<long long> numericValue(const nlohmann::json& object, const char* key)
 {
     auto found = object.find(key);
     if (found == object.end())
@@ -124,9 +124,9 @@ bool TarrowindHand::unserialize(const std::string& text, bool fantasy, bool pine
     setHand(MIDDLE, textOf(object, "m_middleHand"));
     setHand(LONG, textOf(object, "m_longHand"));
     setHand(PLAYABLE, textOf(object, "m_playableCards"));
-    m_jokerPlacement = numberOf(object, "m_jokerPlacement");
+    m_jokerPlacement = numericValue(object, "m_jokerPlacement");
     m_jokerValue = textOf(object, "m_jokerValue");
-    m_jokerWhichHand = numberOf(object, "m_jokerWhichHand");
+    m_jokerWhichHand = numericValue(object, "m_jokerWhichHand");
     m_discard = textOf(object, "m_discard");
 
     m_originalCardOrder.clear();

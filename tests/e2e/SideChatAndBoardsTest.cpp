@@ -1,0 +1,138 @@
+// Two players' apps, offscreen in this process, chatting and reading a leaderboard on the real server.
+#include "app/config/AppConfig.h"
+#include "app/scripts/shell/StartUp.h"
+#include "app/scripts/side/ChatList.h"
+#include "app/scripts/side/ChatWindow.h"
+#include "app/scripts/side/LeaderBoards.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/Runtime.h"
+#include "platform/TestDriver.h"
+#include "platform/TextEntry.h"
+#include "tests/server/SocialTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using nlohmann::json;
+
+class PlayerApp {
+public:
+    PlayerApp(servertest::TestServer& server, const servertest::Login& player)
+    {
+        platform::DriverOptions options;
+        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
+        std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
+        options.startUp = [this, url, player](platform::Runtime& runtime) {
+            app::AppConfig config = app::defaultConfig();
+            config.m_baseUrl = url;
+            m_startUp = std::make_unique<app::StartUp>(runtime, config);
+            m_startUp->run();
+            app::State& state = m_startUp->context().state();
+            state.m_playerID = player.playerID;
+            state.m_email = player.email;
+            state.m_session = player.session;
+        };
+        m_driver = std::make_unique<platform::TestDriver>(options);
+        m_driver->idle();
+    }
+
+    platform::TestDriver& driver() { return *m_driver; }
+
+    void open(const std::string& scene, json params)
+    {
+        m_driver->runtime().gotoScene(scene, { .params = std::move(params) });
+        m_driver->idle();
+    }
+
+    bool shows(const std::string& text) const
+    {
+        auto found = m_driver->find(text);
+        return found && found->isVisible;
+    }
+
+    void send(const std::string& text)
+    {
+        auto box = m_driver->find("Message");
+        ASSERT_TRUE(box);
+        box->object->textEntry()->typeText(text);
+        ASSERT_TRUE(m_driver->tap("Send"));
+        m_driver->idle();
+    }
+
+private:
+    std::unique_ptr<app::StartUp> m_startUp;
+    std::unique_ptr<platform::TestDriver> m_driver;
+};
+
+TEST(SideE2E, TwoPlayersChatBothWaysWithUnreadCounts)
+{
+    servertest::TestServer server;
+    servertest::Login ann = server.createAccount("ann@example.com", "secret", "Ann");
+    servertest::Login bob = server.createAccount("bob@example.com", "secret", "Bob");
+    servertest::SocialTable(server).play().startGame(ann, bob, servertest::rulesWith(false, false, 1));
+    PlayerApp annApp(server, ann);
+    PlayerApp bobApp(server, bob);
+
+    annApp.open(app::CHAT_WINDOW_SCENE, { { "chatPlayerID", bob.playerID }, { "alias", "Bob" }, { "back", "scripts.ListOfGames" } });
+    ASSERT_TRUE(annApp.shows("Bob"));
+    annApp.send("Good luck\nhave fun");
+    EXPECT_TRUE(annApp.shows("Good luck have fun"));
+    annApp.send("Your move");
+    EXPECT_TRUE(annApp.shows("Your move"));
+
+    bobApp.open(app::CHAT_LIST_SCENE, { { "back", "scripts.ListOfGames" } });
+    ASSERT_TRUE(bobApp.shows("Ann"));
+    EXPECT_TRUE(bobApp.shows("2"));
+    ASSERT_TRUE(bobApp.driver().tap("Ann"));
+    bobApp.driver().idle();
+    EXPECT_EQ(bobApp.driver().scene(), app::CHAT_WINDOW_SCENE);
+    EXPECT_TRUE(bobApp.shows("Good luck have fun"));
+    EXPECT_TRUE(bobApp.shows("Your move"));
+    bobApp.send("Thanks!");
+    EXPECT_TRUE(bobApp.shows("Thanks!"));
+
+    // Reading the conversation cleared Bob's count; Ann now has Bob's reply waiting.
+    ASSERT_TRUE(bobApp.driver().tap("Back"));
+    bobApp.driver().idle();
+    EXPECT_EQ(bobApp.driver().scene(), app::CHAT_LIST_SCENE);
+    EXPECT_TRUE(bobApp.shows("Ann"));
+    EXPECT_FALSE(bobApp.shows("2"));
+    annApp.open(app::CHAT_LIST_SCENE, { { "back", "scripts.ListOfGames" } });
+    EXPECT_TRUE(annApp.shows("Bob"));
+    EXPECT_TRUE(annApp.shows("1"));
+    ASSERT_TRUE(annApp.driver().tap("Bob"));
+    annApp.driver().idle();
+    EXPECT_TRUE(annApp.shows("Thanks!"));
+    EXPECT_FALSE(annApp.driver().alert());
+}
+
+TEST(SideE2E, TheLifetimeAndOpponentBoardsShowAFinishedGame)
+{
+    servertest::TestServer server;
+    servertest::Login ann = server.createAccount("ann@example.com", "secret", "Ann");
+    servertest::Login bob = server.createAccount("bob@example.com", "secret", "Bob");
+    servertest::SocialTable table(server);
+    // The lifetime board lists players with five finished games or more.
+    for (int game = 0; game < 5; ++game)
+        table.gameGivenUp(ann, bob);
+    PlayerApp annApp(server, ann);
+
+    annApp.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", "lifetime" }, { "pineapple", true }, { "jokers", true } });
+    EXPECT_TRUE(annApp.shows("Leaderboard"));
+    EXPECT_TRUE(annApp.shows("Ann"));
+    EXPECT_TRUE(annApp.shows("Overall Record (5/0/0) "));
+    EXPECT_TRUE(annApp.shows("Win Rate 100%"));
+    EXPECT_TRUE(annApp.shows("Bob"));
+    EXPECT_TRUE(annApp.shows("Overall Record (0/5/0) "));
+
+    annApp.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", "opponent" }, { "pineapple", true }, { "jokers", true } });
+    EXPECT_TRUE(annApp.shows("Your Opponents"));
+    EXPECT_TRUE(annApp.shows("Bob"));
+    EXPECT_TRUE(annApp.shows("Your Record Against (5/0/0) "));
+    EXPECT_FALSE(annApp.driver().alert());
+}
+
+}

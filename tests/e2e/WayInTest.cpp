@@ -1,0 +1,271 @@
+// The way in as a player takes it: the real app offscreen against the real game server on loopback,
+// account creation with the mailed link, remembered and typed logins, logout, guest play, and a
+// mailed password followed by the forced change.
+
+#include "BuildSettings.h"
+#include "app/config/AppConfig.h"
+#include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/ChangePassword.h"
+#include "app/scripts/shell/CreateLogin2.h"
+#include "app/scripts/shell/Digest.h"
+#include "app/scripts/shell/ResetPassword.h"
+#include "app/scripts/shell/StartUp.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/Digest.h"
+#include "platform/TestDriver.h"
+#include "server/http/GameServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Json = nlohmann::json;
+
+class WayInServer {
+public:
+    WayInServer()
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("tarrowind-wayin-" + platform::secureRandomHex(8));
+        std::filesystem::create_directories(m_folder / "mail");
+        http::ServerSetup setup;
+        setup.config.requestKey = buildsettings::REQUEST_KEY;
+        setup.config.passwordSalt = buildsettings::PASSWORD_SALT;
+        setup.config.mailFolder = (m_folder / "mail").string();
+        setup.config.pbkdf2Iterations = 1000;
+        setup.config.baseUrl = "http://127.0.0.1/tarrowind";
+        setup.databasePath = (m_folder / "test.db").string();
+        setup.clock = &m_clock;
+        setup.log = &m_log;
+        setup.threads = 4;
+        m_server = std::make_unique<http::GameServer>(setup);
+        m_port = m_server->bind("127.0.0.1", 0);
+        m_thread = std::thread([this] { m_server->listen(); });
+    }
+    ~WayInServer()
+    {
+        m_server->stop();
+        m_thread.join();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    // The newest mail's text that matches `pattern`; its first group.
+    std::string fromMail(const std::string& pattern) const
+    {
+        std::string found;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder / "mail"))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string body = text.str();
+            std::smatch match;
+            if (std::regex_search(body, match, std::regex(pattern)))
+                found = match[1].str();
+        }
+        return found;
+    }
+
+    int followLink() const
+    {
+        std::string token = fromMail("confirm\\.php\\?token=([0-9a-zA-Z]+)");
+        httplib::Client client("127.0.0.1", m_port);
+        auto reply = client.Get(("/tarrowind/confirm.php?token=" + token).c_str());
+        return reply ? reply->status : 0;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    http::ManualClock m_clock;
+    std::ostringstream m_log;
+    std::unique_ptr<http::GameServer> m_server;
+    int m_port { -1 };
+    std::thread m_thread;
+};
+
+// One start of the app on a device whose documents folder outlives it.
+class Device {
+public:
+    Device(const WayInServer& server, const std::filesystem::path& documents)
+    {
+        platform::DriverOptions options;
+        options.documents = documents;
+        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
+        options.startUp = [this, url = server.baseUrl()](platform::Runtime& runtime) {
+            app::AppConfig config = app::defaultConfig();
+            config.m_baseUrl = url;
+            m_startUp = std::make_unique<app::StartUp>(runtime, config);
+            m_startUp->run();
+        };
+        m_driver = std::make_unique<platform::TestDriver>(options);
+        m_driver->idle();
+    }
+
+    platform::TestDriver& driver() { return *m_driver; }
+    app::State& state() { return m_startUp->context().state(); }
+
+    void tap(const std::string& text)
+    {
+        ASSERT_TRUE(m_driver->tap(text)) << m_driver->lastError();
+        m_driver->idle();
+    }
+    void type(const std::string& label, const std::string& text) { ASSERT_TRUE(m_driver->type(label, text)) << label; }
+
+    void logIn(const std::string& email, const std::string& password)
+    {
+        ASSERT_EQ(m_driver->scene(), app::LOGIN_SCENE);
+        type("Email", email);
+        type("Password", password);
+        tap("Submit");
+    }
+    void logOut()
+    {
+        ASSERT_EQ(m_driver->scene(), app::LIST_OF_GAMES_SCENE);
+        tap("More");
+        tap("Logout");
+        ASSERT_EQ(m_driver->scene(), app::LOGIN_SCENE);
+    }
+
+private:
+    std::unique_ptr<app::StartUp> m_startUp;
+    std::unique_ptr<platform::TestDriver> m_driver;
+};
+
+class WayIn : public ::testing::Test {
+protected:
+    std::filesystem::path documents() const { return m_server.folder() / "device"; }
+    WayInServer m_server;
+};
+
+TEST_F(WayIn, AnAccountIsMadeFinishedByItsLinkRememberedAndLoggedOutAndInAgain)
+{
+    std::string email = "ann+" + platform::secureRandomHex(3) + "@example.com";
+    {
+        Device device(m_server, documents());
+        device.tap("Create Account");
+        device.type("Email", email);
+        device.type("Alias", "Ann & Co");
+        device.type("Password", "Secret 1");
+        device.type("Repeat Password", "Secret 1");
+        device.type("Location", "Harbour");
+        device.tap("Next");
+        device.tap("avatar 1");
+        device.tap("Create Account");
+        EXPECT_TRUE(device.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
+        device.tap("OK");
+        EXPECT_EQ(device.driver().scene(), app::HELP_TOUR_SCENE);
+
+        // Before the link is followed the server refuses the login and says why.
+        device.driver().runtime().gotoScene(app::LOGIN_SCENE);
+        device.driver().idle();
+        device.logIn(email, "Secret 1");
+        EXPECT_EQ(device.driver().scene(), app::LOGIN_SCENE);
+        EXPECT_TRUE(device.driver().isShowing(
+            "Your account is not finished yet.  Open the email we sent you and follow its link, then log in."));
+
+        ASSERT_EQ(m_server.followLink(), 200);
+        device.tap("Submit");
+        ASSERT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+        EXPECT_EQ(device.state().m_email, email);
+        EXPECT_TRUE(device.state().m_session);
+    }
+    {
+        Device device(m_server, documents());
+        EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+        EXPECT_EQ(device.state().m_email, email);
+        device.logOut();
+        device.logIn(email, "Secret 1");
+        EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    }
+    Device again(m_server, documents());
+    EXPECT_EQ(again.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_EQ(again.state().m_email, email);
+}
+
+TEST_F(WayIn, AGuestPlaysInAndComesBackAfterALogoutWithANewSession)
+{
+    Device device(m_server, documents());
+    device.tap("Play As Guest");
+    ASSERT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    std::string guest = device.state().m_playerID.value_or("");
+    std::optional<std::string> firstSession = device.state().m_session;
+    ASSERT_TRUE(firstSession);
+    device.driver().advance(31000);
+    device.driver().idle();
+    EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+
+    device.logOut();
+    device.tap("Play As Guest");
+    ASSERT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_EQ(device.state().m_playerID, guest);
+    ASSERT_TRUE(device.state().m_session);
+    EXPECT_NE(device.state().m_session, firstSession);
+    device.driver().advance(31000);
+    device.driver().idle();
+    EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+}
+
+TEST_F(WayIn, AMailedPasswordOpensTheAccountAndMustBeReplaced)
+{
+    std::string email = "bo" + platform::secureRandomHex(3) + "@example.com";
+    {
+        Device device(m_server, documents());
+        device.tap("Create Account");
+        device.type("Email", email);
+        device.type("Alias", "Bo");
+        device.type("Password", "first");
+        device.type("Repeat Password", "first");
+        device.tap("Next");
+        device.tap("avatar 1");
+        device.tap("Create Account");
+        ASSERT_EQ(m_server.followLink(), 200);
+
+        device.driver().runtime().gotoScene(app::LOGIN_SCENE);
+        device.driver().idle();
+        device.tap("Forgot Password");
+        device.type(app::RESET_PROMPT_TEXT, email);
+        device.tap("Submit");
+        EXPECT_TRUE(device.driver().isShowing(app::RESET_SENT_TEXT));
+        device.tap("OK");
+
+        std::string mailed = m_server.fromMail("Your new password is: (\\S+)");
+        ASSERT_FALSE(mailed.empty());
+        ASSERT_TRUE(device.driver().tap("remember"));
+        device.logIn(email, mailed);
+        ASSERT_EQ(device.driver().scene(), app::CHANGE_PASSWORD_SCENE);
+
+        device.type("Enter Old Password", "wrong");
+        device.type("Enter New Password", "second");
+        device.type("Repeat Password", "second");
+        device.tap("Submit");
+        EXPECT_TRUE(device.driver().isShowing("Your old password is not correct."));
+        device.type("Enter Old Password", mailed);
+        device.tap("Submit");
+        ASSERT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+        device.logOut();
+        device.logIn(email, "first");
+        EXPECT_EQ(device.driver().scene(), app::LOGIN_SCENE);
+        device.type("Password", "second");
+        device.tap("Submit");
+        EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    }
+    // The mailed password's login was not ticked; the last one was, and the next start resumes it.
+    Device again(m_server, documents());
+    EXPECT_EQ(again.driver().scene(), app::LIST_OF_GAMES_SCENE);
+}
+
+}
