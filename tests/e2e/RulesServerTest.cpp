@@ -14,101 +14,24 @@
 #include "platform/controls/ListView.h"
 #include "platform/controls/Stepper.h"
 #include "platform/controls/Switch.h"
-#include "server/http/GameServer.h"
+#include "tests/server/ServerFixture.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <sstream>
-#include <thread>
+#include <map>
 
 namespace {
 
 using Json = nlohmann::json;
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using servertest::Login;
+using servertest::TestServer;
 
-
-std::string encoded(const std::string& value)
+std::string baseUrl(const TestServer& server)
 {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
 }
 
-struct Guest {
-    std::string playerID;
-    std::string session;
-};
-
-class LoopbackServer {
-public:
-    LoopbackServer()
-    {
-        m_folder = std::filesystem::temp_directory_path() / ("tarrowind-rules-" + platform::secureRandomHex(8));
-        std::filesystem::create_directories(m_folder / "mail");
-        http::ServerSetup setup;
-        setup.config.requestKey = buildsettings::REQUEST_KEY;
-        setup.config.passwordSalt = buildsettings::PASSWORD_SALT;
-        setup.config.mailFolder = (m_folder / "mail").string();
-        setup.config.pbkdf2Iterations = 1000;
-        setup.databasePath = (m_folder / "test.db").string();
-        setup.clock = &m_clock;
-        setup.log = &m_log;
-        setup.threads = 4;
-        m_server = std::make_unique<http::GameServer>(setup);
-        m_port = m_server->bind("127.0.0.1", 0);
-        m_thread = std::thread([this] { m_server->listen(); });
-    }
-    ~LoopbackServer()
-    {
-        m_server->stop();
-        m_thread.join();
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
-    int64_t now() const { return m_clock.now(); }
-
-    Json post(const std::string& script, const Fields& fields) const
-    {
-        std::string body = "key=" + encoded(buildsettings::REQUEST_KEY) + "&version=217";
-        for (const auto& [name, value] : fields)
-            body += "&" + name + "=" + encoded(value);
-        httplib::Client client("127.0.0.1", m_port);
-        auto reply = client.Post(("/tarrowind/" + script).c_str(), body, "application/x-www-form-urlencoded");
-        return reply ? Json::parse(reply->body, nullptr, false) : Json();
-    }
-
-    Guest createGuest(const std::string& alias) const
-    {
-        Guest guest { platform::secureRandomHex(16), "" };
-        Json reply = post("createLogin.php", { { "playerID", guest.playerID }, { "password", platform::secureRandomHex(16) },
-            { "location", "" }, { "avatarID", "-1" }, { "alias", alias }, { "email", guest.playerID }, { "guest", "1" } });
-        EXPECT_EQ(reply.value("result", Json()), true) << reply.dump();
-        guest.session = reply.value("session", "");
-        return guest;
-    }
-
-private:
-    std::filesystem::path m_folder;
-    http::ManualClock m_clock;
-    std::ostringstream m_log;
-    std::unique_ptr<http::GameServer> m_server;
-    int m_port { -1 };
-    std::thread m_thread;
-};
 
 class StandIn final : public platform::Scene {
 public:
@@ -118,11 +41,11 @@ public:
 
 class PlayerApp {
 public:
-    PlayerApp(const LoopbackServer& server, const Guest& guest)
+    PlayerApp(const TestServer& server, const Login& guest)
     {
         platform::DriverOptions options;
         options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        options.startUp = [this, url = server.baseUrl()](platform::Runtime& runtime) {
+        options.startUp = [this, url = baseUrl(server)](platform::Runtime& runtime) {
             app::AppConfig config = app::defaultConfig();
             config.m_baseUrl = url;
             m_startUp = std::make_unique<app::StartUp>(runtime, config);
@@ -189,9 +112,9 @@ private:
 
 TEST(RulesServer, EditedSetTravelsThroughTheServerAndShowsAsEdited)
 {
-    LoopbackServer server;
-    Guest ann = server.createGuest("Ann");
-    Guest bob = server.createGuest("Bob");
+    TestServer server;
+    Login ann = server.createGuest();
+    Login bob = server.createGuest();
     PlayerApp annApp(server, ann);
     const std::string opponent = Json({ { "player_id", bob.playerID }, { "alias", "Bob" } }).dump();
 
@@ -225,7 +148,7 @@ TEST(RulesServer, EditedSetTravelsThroughTheServerAndShowsAsEdited)
     ASSERT_TRUE(stored.contains("scoring_House Rules"));
     const std::string rules = stored["scoring_House Rules"].get<std::string>();
 
-    Json listed = server.post("getGames.php", { { "playerID", bob.playerID }, { "session", bob.session } });
+    Json listed = server.postAs(bob, "getGames.php", { { "playerID", bob.playerID } });
     ASSERT_TRUE(listed["games"].is_string()) << listed.dump();
     Json games = Json::parse(listed["games"].get<std::string>());
     ASSERT_EQ(games.size(), 1u) << games.dump();
