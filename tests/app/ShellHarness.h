@@ -20,6 +20,8 @@ struct Boot {
     std::string device { "phone" };
     // Runs before start-up: extra scenes, files on the device.
     std::function<void(app::AppContext&)> before {};
+    // Runs right after start-up, before any event is handled: stand-ins for scenes start-up registered.
+    std::function<void(app::AppContext&)> after {};
     // Answers requests that nothing was queued for; unanswered when it gives nothing.
     std::function<std::optional<platform::HttpReply>(const platform::HttpRequest&)> responder {};
     bool runStartUp { true };
@@ -49,6 +51,8 @@ public:
                 boot.before(m_startUp->context());
             if (boot.runStartUp)
                 m_startUp->run();
+            if (boot.after)
+                boot.after(m_startUp->context());
         };
         m_driver = std::make_unique<platform::TestDriver>(options);
     }

@@ -201,7 +201,7 @@ TEST(StartUp, ResumeReloadsOnlyTheGamesList)
     auto table = std::make_shared<CountingScene>();
     Boot boot;
     boot.responder = answerAll;
-    boot.before = [&](app::AppContext& context) {
+    boot.after = [&](app::AppContext& context) {
         context.runtime().scenes().registerScene(app::LIST_OF_GAMES_SCENE, [games] { return games; });
         context.runtime().scenes().registerScene("scripts.GameScreen1", [table] { return table; });
     };

@@ -1,7 +1,8 @@
 // Two players' apps offscreen against the real game server on loopback: invitations through the
 // opponent choice and the game creation, accepting and declining them in the games list, a random
 // opponent, and the list's polling and pull.
-#include "BuildSettings.h"
+#include "tests/server/ServerFixture.h"
+
 #include "app/config/AppConfig.h"
 #include "app/scripts/lobby/CreateGame3.h"
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
@@ -13,92 +14,42 @@
 #include "platform/Runtime.h"
 #include "platform/TestDriver.h"
 #include "platform/TextEntry.h"
-#include "server/http/GameServer.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <sstream>
-#include <thread>
+#include <stdexcept>
 
 namespace {
 
 using Json = nlohmann::json;
 
-// The game server in this process on a free port, with a database in a folder of its own.
-class LobbyServer {
-public:
-    LobbyServer()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarrowind-lobby-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        m_folder = pattern;
-        http::ServerSetup setup;
-        setup.config.requestKey = buildsettings::REQUEST_KEY;
-        setup.config.passwordSalt = buildsettings::PASSWORD_SALT;
-        setup.config.mailFolder = (m_folder / "mail").string();
-        setup.config.pbkdf2Iterations = 2;
-        setup.databasePath = (m_folder / "tarrowind.db").string();
-        setup.log = &m_log;
-        setup.threads = 8;
-        m_server = std::make_unique<http::GameServer>(setup);
-        m_port = m_server->bind("127.0.0.1", 0);
-        if (m_port <= 0)
-            throw std::runtime_error("the lobby server cannot bind a port");
-        m_thread = std::thread([this] { m_server->listen(); });
-        while (!m_server->isRunning())
-            std::this_thread::yield();
-    }
-    ~LobbyServer()
-    {
-        m_server->stop();
-        m_thread.join();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
-
-    // A guest with its alias, made as the app makes one; its id and session.
-    std::pair<std::string, std::string> createGuest(const std::string& alias) const
-    {
-        std::string id = platform::md5Hex(platform::secureRandomHex(16));
-        httplib::Client client("127.0.0.1", m_port);
-        httplib::Params form { { "playerID", id }, { "password", platform::secureRandomHex(16) }, { "location", "" },
-            { "avatarID", "-1" }, { "alias", alias }, { "email", id }, { "guest", "1" },
-            { "key", buildsettings::REQUEST_KEY }, { "version", "217" } };
-        auto reply = client.Post("/tarrowind/createLogin.php", form);
-        if (!reply || reply->status != 200)
-            throw std::runtime_error("guest creation failed");
-        Json body = Json::parse(reply->body);
-        if (body.value("result", false) != true)
-            throw std::runtime_error("guest creation refused: " + reply->body);
-        return { id, body.at("session").get<std::string>() };
-    }
-
-private:
-    std::filesystem::path m_folder;
-    std::ostringstream m_log;
-    std::unique_ptr<http::GameServer> m_server;
-    std::thread m_thread;
-    int m_port { 0 };
-};
+// A guest with its alias, made as the app makes one.
+servertest::Login createGuest(const servertest::TestServer& server, const std::string& alias)
+{
+    servertest::Login guest { servertest::newPlayerID(), "", "", platform::secureRandomHex(16) };
+    Json reply = server.post("createLogin.php",
+        { { "playerID", guest.playerID }, { "password", guest.digest }, { "location", "" }, { "avatarID", "-1" },
+            { "alias", alias }, { "email", guest.playerID }, { "guest", "1" } });
+    if (reply.value("result", false) != true)
+        throw std::runtime_error("guest creation refused: " + reply.dump());
+    guest.session = reply.at("session").get<std::string>();
+    return guest;
+}
 
 // One player's app on the real HTTP client, logged in as a new guest and showing the games list.
 class PlayerApp {
 public:
-    PlayerApp(const LobbyServer& server, const std::string& alias)
+    PlayerApp(const servertest::TestServer& server, const std::string& alias)
     {
-        auto [id, session] = server.createGuest(alias);
+        servertest::Login guest = createGuest(server, alias);
+        const std::string id = guest.playerID;
+        const std::string session = guest.session;
         m_playerID = id;
         platform::DriverOptions options;
         options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        std::string base = server.baseUrl();
+        std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
         options.startUp = [this, base](platform::Runtime& runtime) {
             app::AppConfig config = app::defaultConfig();
             config.m_baseUrl = base;
@@ -178,7 +129,7 @@ protected:
         ASSERT_EQ(m_ann.driver().scene(), app::LIST_OF_GAMES_SCENE);
     }
 
-    LobbyServer m_server;
+    servertest::TestServer m_server;
     PlayerApp m_ann { m_server, "Ann" };
     PlayerApp m_bob { m_server, "Bobby Tables" };
 };

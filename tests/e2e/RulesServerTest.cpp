@@ -1,7 +1,6 @@
 // A rules set edited and saved in the real app, sent to the real server on loopback by the game creation,
 // and shown again from what the server lists, as the invited player's viewer shows it.
 
-#include "BuildSettings.h"
 #include "app/config/AppConfig.h"
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/CreateGame2.h"
@@ -9,7 +8,6 @@
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/StartUp.h"
 #include "platform/CurlHttpClient.h"
-#include "platform/Digest.h"
 #include "platform/TestDriver.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Stepper.h"
@@ -31,7 +29,6 @@ std::string baseUrl(const TestServer& server)
 {
     return "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
 }
-
 
 class StandIn final : public platform::Scene {
 public:
