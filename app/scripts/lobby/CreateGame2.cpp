@@ -36,7 +36,7 @@ platform::RowOptions rowOptions(const ScoringEditorRow& row)
         options.rowColour = HEADER_GREY;
     else if (row.kind == EditorRowKind::Category)
         options.rowColour = CATEGORY_ORANGE;
-    options.overColour = options.rowColour;
+    options.overColour = options.rowColour.value_or(platform::WHITE);
     return options;
 }
 
