@@ -109,6 +109,23 @@ TEST_F(ManagerTest, AndroidBackKeyActsOnReleaseOnly)
     EXPECT_EQ(runtime.appExit().requests(), 1);
 }
 
+TEST_F(ManagerTest, ABackActionMayReplaceItselfWhileItRuns)
+{
+    platform::Runtime& runtime = boot("Android", "Nexus 5");
+    app::AndroidManager manager(runtime, "https://example.test/eula");
+    std::vector<std::string> seen;
+    // A screen that redraws on Back installs a new action while the old one is still running.
+    manager.addBack([&manager, &seen, label = std::string(64, 'a')] {
+        manager.addBack([&seen] { seen.push_back("second"); });
+        seen.push_back(label);
+    });
+    key("back", platform::KeyPhase::Up);
+    key("back", platform::KeyPhase::Up);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::string(64, 'a'));
+    EXPECT_EQ(seen[1], "second");
+}
+
 TEST_F(ManagerTest, OtherManagersIgnoreTheBackKey)
 {
     platform::Runtime& runtime = boot("iPhone OS", "iPad");

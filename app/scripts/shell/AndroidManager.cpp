@@ -17,8 +17,9 @@ AndroidManager::AndroidManager(platform::Runtime& runtime, std::string eulaUrl)
 bool AndroidManager::handleKey(const platform::KeyEvent& event)
 {
     if (event.keyName == "back" && event.phase == platform::KeyPhase::Up) {
-        if (m_backFunction)
-            m_backFunction();
+        // A copy runs, since a back action that redraws its screen replaces m_backFunction while running.
+        if (auto back = m_backFunction)
+            back();
         else
             exitApp();
     }
