@@ -29,8 +29,8 @@ TEST(TableTexts, TurnLinesCutTheAliasAfterItsFirstWord)
 
 TEST(TableTexts, NumbersAndRoundsAreWrittenInTheirShortestForm)
 {
-    EXPECT_EQ(app::formatNumber(-3), "-3");
-    EXPECT_EQ(app::formatNumber(2.5), "2.5");
+    EXPECT_EQ(app::shortestNumber(-3), "-3");
+    EXPECT_EQ(app::shortestNumber(2.5), "2.5");
     EXPECT_EQ(app::valueText(nlohmann::json("0")), "0");
     EXPECT_EQ(app::roundText(nlohmann::json(3.0)), "3");
     EXPECT_EQ(app::roundText(nlohmann::json("3")), "3");

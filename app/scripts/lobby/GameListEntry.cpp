@@ -1,5 +1,7 @@
 #include "app/scripts/lobby/GameListEntry.h"
 
+#include "app/scripts/shell/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,20 +77,6 @@ bool isLater(const Json& a, const Json& b)
     if (kindA == 2)
         return a.get<std::string>() > b.get<std::string>();
     return false;
-}
-
-std::optional<double> numberOf(const Json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (!value.is_string())
-        return std::nullopt;
-    const std::string text = value.get<std::string>();
-    char* end = nullptr;
-    double number = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(number))
-        return std::nullopt;
-    return number;
 }
 
 }
@@ -248,11 +236,8 @@ std::string shownValue(const Json& value)
         return value.get<std::string>();
     if (value.is_number_integer())
         return value.dump();
-    if (value.is_number_float()) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.14g", value.get<double>());
-        return text;
-    }
+    if (value.is_number_float())
+        return shortestNumber(value.get<double>());
     if (value.is_null())
         return "";
     return value.dump();

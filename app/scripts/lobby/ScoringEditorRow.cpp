@@ -1,5 +1,7 @@
 #include "app/scripts/lobby/ScoringEditorRow.h"
 
+#include "app/scripts/shell/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -113,11 +115,6 @@ void addKeyedRows(std::vector<ScoringEditorRow>& rows, const Json& rules, const 
         rows.push_back(keyed(rules, entry->name, entry->variable, EditorRowKind::Number));
 }
 
-bool isWhole(double value)
-{
-    return std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15;
-}
-
 }
 
 const std::vector<HandThreshold>& ScoringEditorRow::thresholds() const
@@ -194,12 +191,7 @@ std::string numberText(const Json& value)
     if (value.is_number_integer())
         return value.dump();
     if (value.is_number_float()) {
-        double number = value.get<double>();
-        if (isWhole(number))
-            return std::to_string(static_cast<long long>(number));
-        char text[32];
-        std::snprintf(text, sizeof text, "%.14g", number);
-        return text;
+        return shortestNumber(value.get<double>());
     }
     if (value.is_string())
         return value.get<std::string>();

@@ -15,7 +15,7 @@ const char* const TITLE = "Chat";
 
 bool hasUnread(const nlohmann::json& friendRecord)
 {
-    auto count = side::numberOf(friendRecord.value("message_count", nlohmann::json()));
+    auto count = numberOf(friendRecord.value("message_count", nlohmann::json()));
     return count && *count > 0;
 }
 

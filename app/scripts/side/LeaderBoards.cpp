@@ -30,14 +30,14 @@ std::string field(const nlohmann::json& record, const char* key)
 // A value read as a number in its shortest form after `scale`; a value that is no number shows as sent.
 std::string numberText(const nlohmann::json& value, double scale = 1)
 {
-    auto number = side::numberOf(value);
-    return number ? side::shortestNumber(*number * scale) : side::textAsSent(value);
+    auto number = numberOf(value);
+    return number ? shortestNumber(*number * scale) : side::textAsSent(value);
 }
 
 std::string roundedToHundredths(const nlohmann::json& value)
 {
-    auto number = side::numberOf(value);
-    return number ? side::shortestNumber(std::round(*number * 100) / 100) : side::textAsSent(value);
+    auto number = numberOf(value);
+    return number ? shortestNumber(std::round(*number * 100) / 100) : side::textAsSent(value);
 }
 
 std::string recordTriple(const nlohmann::json& record)

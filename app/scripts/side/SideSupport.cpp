@@ -25,36 +25,6 @@ std::shared_ptr<platform::Rect> drawWhiteBackground(platform::Runtime& runtime, 
     return background;
 }
 
-std::string shortestNumber(double value)
-{
-    if (!std::isfinite(value))
-        return "0";
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        char whole[32];
-        std::snprintf(whole, sizeof whole, "%.0f", value);
-        return std::string(whole) == "-0" ? "0" : whole;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.14g", value);
-    return text;
-}
-
-std::optional<double> numberOf(const nlohmann::json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (!value.is_string())
-        return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double number = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
 std::string textAsSent(const nlohmann::json& value)
 {
     if (value.is_string())

@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the chat, leaderboard, settings, about and help screens share.
 
+#include "app/scripts/shell/NumberText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -25,10 +27,6 @@ void track(AppContext& context, const std::string& text);
 // A white rectangle over the whole content area, its top-left corner at the origin.
 std::shared_ptr<platform::Rect> drawWhiteBackground(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& group);
 
-// Whole numbers without a decimal point, others with at most 14 significant digits and no trailing zeros.
-std::string shortestNumber(double value);
-// A number, or a text that holds exactly one number; nothing for anything else.
-std::optional<double> numberOf(const nlohmann::json& value);
 // A value as the server sent it: a text unchanged, a number in its shortest form, anything else empty.
 std::string textAsSent(const nlohmann::json& value);
 

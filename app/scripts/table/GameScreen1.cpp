@@ -420,7 +420,7 @@ void GameScreen1::drawUnreadBadge()
 
 int GameScreen1::unreadCount() const
 {
-    std::optional<double> count = numericValue(field(m_chats, m_opponentID));
+    std::optional<double> count = numberOf(field(m_chats, m_opponentID));
     return count ? static_cast<int>(*count) : 0;
 }
 

@@ -120,7 +120,7 @@ void ScoreChips::drawScoringLabel(const std::shared_ptr<platform::Group>& group,
 void ScoreChips::drawRoundTotal(const std::shared_ptr<platform::Group>& group, const nlohmann::json& value, double x,
     double y)
 {
-    std::optional<double> number = numericValue(value);
+    std::optional<double> number = numberOf(value);
     const double side = m_measurements.bigChipSize;
     auto chip = m_display.newImage(group, number && *number < 0 ? RED_BIG_CHIP : GREEN_BIG_CHIP, side, side);
     chip->setPosition(x, y);

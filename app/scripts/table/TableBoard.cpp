@@ -65,7 +65,7 @@ double TableBoard::drawPlayerLabel(const std::shared_ptr<platform::Group>& group
     chip->setReferencePoint(platform::ReferencePoint::CenterLeft);
     chip->setPosition(left + 10, barCentre);
     auto amount = m_display.newText(group,
-        { .text = formatNumber(total.value_or(0)), .font = m_font, .fontSize = m.fontSize, .colour = platform::WHITE });
+        { .text = shortestNumber(total.value_or(0)), .font = m_font, .fontSize = m.fontSize, .colour = platform::WHITE });
     amount->setPosition(left + 10 + c / 2, barCentre);
     return c;
 }

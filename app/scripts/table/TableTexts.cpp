@@ -44,40 +44,13 @@ std::pair<std::string, std::string> turnLines(const std::string& alias)
     return { "It is " + parts[0], rest + suffix };
 }
 
-std::string formatNumber(double value)
-{
-    if (!std::isfinite(value))
-        return "0";
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return std::to_string(static_cast<long long>(value));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.14g", value);
-    return text;
-}
-
 std::string valueText(const nlohmann::json& value)
 {
     if (value.is_number())
-        return formatNumber(value.get<double>());
+        return shortestNumber(value.get<double>());
     if (value.is_string())
         return value.get<std::string>();
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::optional<double> numericValue(const nlohmann::json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (!value.is_string())
-        return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double number = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(number))
-        return std::nullopt;
-    return number;
 }
 
 std::string roundText(const nlohmann::json& round)
@@ -85,13 +58,13 @@ std::string roundText(const nlohmann::json& round)
     if (round.is_string())
         return round.get<std::string>();
     if (round.is_number())
-        return formatNumber(round.get<double>());
+        return shortestNumber(round.get<double>());
     return "";
 }
 
 std::optional<long long> roundNumber(const nlohmann::json& round)
 {
-    std::optional<double> number = numericValue(round);
+    std::optional<double> number = numberOf(round);
     if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e12)
         return std::nullopt;
     return static_cast<long long>(*number);
