@@ -67,10 +67,13 @@ std::optional<std::string> checkProfile(const http::Form& form)
 std::optional<std::string> checkAccountFields(const http::Form& form)
 {
     const std::string& email = form.get("email");
-    if (!isValidUtf8(email) || hasControlCharacters(email) || !matchesEmailPattern(email))
+    if (!isValidUtf8(email) || hasControlCharacters(email))
         return BAD_EMAIL;
+    // Before the pattern: the regex recurses once per character, so a long text would overflow the stack.
     if (utf8Length(email) > MAX_EMAIL)
         return LONG_EMAIL;
+    if (!matchesEmailPattern(email))
+        return BAD_EMAIL;
     if (auto problem = checkProfile(form))
         return problem;
     if (!isAccountAvatar(form.get("avatarID")))
