@@ -112,6 +112,23 @@ TEST_F(FilesTest, SettingsManagerPreferences)
     EXPECT_EQ(app::SaveToFile(m_documents, app::DEVICE_SETTINGS_FILE).get()["gameRefresh"], true);
 }
 
+// A preference the file refused is not kept either: the getter goes on telling what the file holds.
+TEST_F(FilesTest, SettingsManagerKeepsOnlyWhatTheFileTook)
+{
+    app::SettingsManager manager(m_documents);
+    ASSERT_TRUE(manager.setGameScreenRefresh(true));
+    m_documents.setFaultInjector([](platform::WriteStep step) { return step != platform::WriteStep::Synced; });
+    EXPECT_FALSE(manager.setGameScreenRefresh(false));
+    EXPECT_FALSE(manager.setFourColor(true));
+    m_documents.setFaultInjector({});
+    EXPECT_EQ(manager.getGameScreenRefresh(), true);
+    EXPECT_TRUE(manager.getFourColor().is_null());
+    EXPECT_EQ(app::SaveToFile(m_documents, app::DEVICE_SETTINGS_FILE).get(), (json { { "gameRefresh", true } }));
+    ASSERT_TRUE(manager.setFourColor(true));
+    EXPECT_EQ(app::SaveToFile(m_documents, app::DEVICE_SETTINGS_FILE).get(),
+        (json { { "gameRefresh", true }, { "fourColorDeck", true } }));
+}
+
 // A manager writes back its own copy: a key changed by another writer after it was built is set back.
 TEST_F(FilesTest, SettingsManagerWritesItsWholeCopy)
 {

@@ -124,6 +124,36 @@ TEST_F(ListOfGamesTest, APullReachesTheServerOnlySevenSecondsAfterTheLastOne)
     EXPECT_EQ(sent("getYourTurnGames.php"), 4u);
 }
 
+TEST_F(ListOfGamesTest, WhileAFingerDragsTheListPollsAreSkippedAndRepliesDropped)
+{
+    open();
+    m_app.hold("getYourTurnGames.php");
+    m_app.driver().advance(30000);
+    ASSERT_EQ(sent("getYourTurnGames.php"), 2u);
+
+    auto row = m_app.driver().find("vs Bob");
+    ASSERT_TRUE(row.has_value());
+    platform::Runtime& runtime = m_app.harness().runtime();
+    double x = row->bounds.centerX(), y = row->bounds.centerY();
+    runtime.queueTouch(platform::TouchPhase::Began, x, y);
+    runtime.runOnce();
+    runtime.queueTouch(platform::TouchPhase::Moved, x, y - 60);
+    runtime.runOnce();
+    EXPECT_TRUE(m_app.answer("getYourTurnGames.php", listReply({}, "null", everyone())));
+    m_app.driver().advance(30000);
+    EXPECT_EQ(sent("getYourTurnGames.php"), 2u) << "a poll during the drag is skipped";
+    EXPECT_TRUE(m_app.driver().isShowing("vs Bob")) << "a reply during the drag is dropped";
+
+    runtime.queueTouch(platform::TouchPhase::Ended, x, y - 60);
+    runtime.runOnce();
+    m_app.harness().settle();
+    EXPECT_EQ(sent("getYourTurnGames.php"), 2u) << "a skipped poll is not sent later";
+    m_app.release("getYourTurnGames.php");
+    m_app.driver().advance(30000);
+    m_app.harness().settle();
+    EXPECT_EQ(sent("getYourTurnGames.php"), 3u);
+}
+
 TEST_F(ListOfGamesTest, AnOpponentMissingFromTheMapFetchesItOnceAndStoresIt)
 {
     m_app.state().m_settings->deleteFile();

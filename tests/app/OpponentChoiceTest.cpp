@@ -142,6 +142,34 @@ TEST_F(OpponentChoiceTest, SearchSendsTheTypedTextEncodedAndNothingWhenEmpty)
     EXPECT_EQ(m_app.driver().find("Search Field")->object->textEntry()->enteredText(), "Dan B&");
 }
 
+TEST_F(OpponentChoiceTest, ARefusedSearchSaysWhyAndKeepsTheField)
+{
+    const std::string refusal = "A search can have at most 40 characters.";
+    m_app.reply("searchOpponents.php", Json { { "result", false }, { "message", refusal } }.dump());
+    open();
+    ASSERT_TRUE(tapSearch(true));
+    auto field = m_app.driver().find("Search Field");
+    ASSERT_TRUE(field.has_value() && field->object->textEntry());
+    field->object->textEntry()->typeText(std::string(41, 'x'));
+    ASSERT_TRUE(tapSearch(false));
+    ASSERT_EQ(sent("searchOpponents.php"), 1u);
+    ASSERT_TRUE(m_app.driver().alert().has_value());
+    EXPECT_EQ(m_app.driver().alert()->message, refusal);
+    m_app.driver().pressAlert("OK");
+    EXPECT_TRUE(m_app.driver().find("Search Field")->isVisible) << "the text can be mended and sent again";
+    EXPECT_EQ(m_app.driver().find("Search Field")->object->textEntry()->enteredText(), std::string(41, 'x'));
+
+    // A list still follows Past or Browse; the refusal is said over it.
+    m_app.reply("browseOpponents.php", Json { { "result", false }, { "message", "Not now." } }.dump());
+    ASSERT_TRUE(m_app.driver().tap("Browse"));
+    m_app.driver().idle();
+    ASSERT_TRUE(m_app.driver().alert().has_value());
+    EXPECT_EQ(m_app.driver().alert()->message, "Not now.");
+    m_app.driver().pressAlert("OK");
+    EXPECT_TRUE(m_app.driver().isShowing("Random Opponent"));
+    EXPECT_TRUE(m_app.driver().isShowing("Browse Opponents"));
+}
+
 TEST_F(OpponentChoiceTest, SearchDoesNothingWhileAListIsFetched)
 {
     m_app.hold("getOpponents.php");

@@ -184,6 +184,34 @@ TEST_F(LobbyE2ETest, ARandomOpponentGivesAGameAtOnce)
     EXPECT_TRUE(m_ann.shows("vs Computer") || m_ann.shows("Waiting for\nBobby Tables\nto accept."));
 }
 
+TEST_F(LobbyE2ETest, ASearchTheServerRefusesSaysWhyAndKeepsTheText)
+{
+    const std::string tooLong(41, 'B');
+    ASSERT_TRUE(m_ann.tap("add"));
+    auto buttons = m_ann.driver().findAll("Search");
+    ASSERT_FALSE(buttons.empty());
+    ASSERT_TRUE(m_ann.driver().tapAt(buttons.back().bounds.centerX(), buttons.back().bounds.centerY()));
+    m_ann.driver().idle();
+    auto field = m_ann.driver().find("Search Field");
+    ASSERT_TRUE(field.has_value());
+    field->object->textEntry()->typeText(tooLong);
+    for (const auto& button : m_ann.driver().findAll("Search")) {
+        if (button.kind == "group" && button.isVisible && button.bounds.top < field->bounds.bottom + 5) {
+            m_ann.driver().tapAt(button.bounds.centerX(), button.bounds.centerY());
+            break;
+        }
+    }
+    m_ann.driver().idle();
+    EXPECT_EQ(m_ann.sentTo("searchOpponents.php"), 1u);
+    ASSERT_TRUE(m_ann.driver().alert().has_value());
+    EXPECT_EQ(m_ann.driver().alert()->message, "A search can have at most 40 characters.");
+    m_ann.driver().pressAlert("OK");
+    auto kept = m_ann.driver().find("Search Field");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->isVisible);
+    EXPECT_EQ(kept->object->textEntry()->enteredText(), tooLong);
+}
+
 TEST_F(LobbyE2ETest, APullPastTheTopReloadsTheYourTurnList)
 {
     annInvitesBob();

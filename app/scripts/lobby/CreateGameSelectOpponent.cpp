@@ -1,6 +1,7 @@
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 
 #include "app/scripts/lobby/CreateGame3.h"
+#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/lobby/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Avatar.h"
@@ -156,6 +157,7 @@ void CreateGameSelectOpponent::requestPastOpponents()
     body.add("version", m_context.state().m_version);
     send("getOpponents.php", std::move(body), [this](const std::string& reply) {
         m_listHelper->stopSpinner();
+        sayRefusal(reply);
         m_listHelper->drawTabBar(view(), "Past Opponents");
         buildList(reply);
     });
@@ -173,6 +175,7 @@ void CreateGameSelectOpponent::browse()
     body.add("version", m_context.state().m_version);
     send("browseOpponents.php", std::move(body), [this](const std::string& reply) {
         m_listHelper->stopSpinner();
+        sayRefusal(reply);
         m_listHelper->drawTabBar(view(), "Browse Opponents");
         buildList(reply);
     });
@@ -243,11 +246,23 @@ void CreateGameSelectOpponent::search()
     body.add("playerID", me());
     send("searchOpponents.php", std::move(body), [this](const std::string& reply) {
         m_listHelper->stopSpinner();
+        // A refused text stays in its field, as after a failed search, so that it can be mended.
+        if (sayRefusal(reply))
+            return;
         removeList();
         hideSearchField();
         m_listHelper->drawTabBar(view(), "Search");
         buildList(reply);
     });
+}
+
+bool CreateGameSelectOpponent::sayRefusal(const std::string& reply)
+{
+    std::optional<std::string> refusal = refusalMessage(reply);
+    if (!refusal || refusal->empty())
+        return false;
+    m_context.runtime().showAlert(REFUSAL_TITLE, *refusal, { "OK" });
+    return true;
 }
 
 void CreateGameSelectOpponent::removeList()

@@ -50,6 +50,8 @@ private:
     void showSearchField();
     void drawSearchField();
     void search();
+    // Shows the server's reason when the reply refuses; true when it did.
+    bool sayRefusal(const std::string& reply);
     void removeList();
     void hideSearchField();
     void buildList(const std::string& body);

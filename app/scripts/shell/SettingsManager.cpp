@@ -14,16 +14,28 @@ void SettingsManager::initialize()
     m_settings = m_saveFile.get();
 }
 
-void SettingsManager::setFourColor(bool flag)
+bool SettingsManager::setFourColor(bool flag)
 {
-    m_settings[m_fourColorIdentifier] = flag;
-    save();
+    return store(m_fourColorIdentifier, flag);
 }
 
-void SettingsManager::setGameScreenRefresh(bool flag)
+bool SettingsManager::setGameScreenRefresh(bool flag)
 {
-    m_settings[m_refreshIdentifier] = flag;
-    save();
+    return store(m_refreshIdentifier, flag);
+}
+
+// A refused write is undone in the copy too, so a later getter or save never claims what the file lacks.
+bool SettingsManager::store(const std::string& key, bool flag)
+{
+    nlohmann::json before = valueOf(key);
+    m_settings[key] = flag;
+    if (save())
+        return true;
+    if (before.is_null())
+        m_settings.erase(key);
+    else
+        m_settings[key] = before;
+    return false;
 }
 
 nlohmann::json SettingsManager::getFourColor() const

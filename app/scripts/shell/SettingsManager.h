@@ -17,8 +17,9 @@ public:
     explicit SettingsManager(platform::Documents& documents);
 
     void initialize();
-    void setFourColor(bool flag);
-    void setGameScreenRefresh(bool flag);
+    // False when the file refused the write; the preference then stays as the file holds it.
+    bool setFourColor(bool flag);
+    bool setGameScreenRefresh(bool flag);
     // Absent (null) when never set; callers treat absent as off.
     nlohmann::json getFourColor() const;
     nlohmann::json getGameScreenRefresh() const;
@@ -26,6 +27,7 @@ public:
 
 private:
     nlohmann::json valueOf(const std::string& key) const;
+    bool store(const std::string& key, bool flag);
 
     std::string m_fourColorIdentifier;
     std::string m_refreshIdentifier { "gameRefresh" };
