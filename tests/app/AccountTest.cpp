@@ -191,6 +191,24 @@ TEST(Account, ALostCreationShowsNothingAndCanBeSentAgain)
     EXPECT_EQ(app.bodiesTo("createLogin.php").size(), 2u);
     EXPECT_TRUE(app.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
 
+    // Two presses before any reply: the later answer replaces the earlier one, with a single "OK".
+    app.go(app::CREATE_LOGIN2_SCENE, form.toJson());
+    app.reply("createLogin.php", logintest::HELD);
+    app.reply("createLogin.php", logintest::HELD);
+    ASSERT_TRUE(app.driver().tap("Create Account"));
+    ASSERT_TRUE(app.driver().tap("Create Account"));
+    app.driver().idle();
+    size_t second = app.driver().requests().size() - 1;
+    ASSERT_TRUE(app.harness().http().answer(second - 1, R"({"result":true})"));
+    app.driver().idle();
+    size_t okButtons = app.driver().findAll("OK").size();
+    ASSERT_GT(okButtons, 0u);
+    ASSERT_TRUE(app.harness().http().answer(second, R"({"result":false,"message":"Already asked."})"));
+    app.driver().idle();
+    EXPECT_TRUE(app.driver().isShowing("Already asked."));
+    EXPECT_FALSE(app.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
+    EXPECT_EQ(app.driver().findAll("OK").size(), okButtons);
+
     // A reply that comes after the player went back reaches nothing.
     app.go(app::CREATE_LOGIN2_SCENE, form.toJson());
     app.reply("createLogin.php", logintest::HELD);

@@ -105,6 +105,19 @@ TEST_F(PasswordChange, AMismatchIsShownInTwoLinesAndSendsNothing)
     m_app.driver().idle();
     EXPECT_FALSE(m_app.driver().isShowing(app::CHANGE_MISMATCH_TEXT));
     EXPECT_TRUE(m_app.driver().isShowing("Your old password is not correct."));
+
+    // A mismatch after the refusal shows only the mismatch.
+    ASSERT_TRUE(m_app.driver().type("Repeat Password", "other"));
+    ASSERT_TRUE(m_app.driver().tap("Submit"));
+    m_app.driver().idle();
+    EXPECT_TRUE(m_app.driver().isShowing(app::CHANGE_MISMATCH_TEXT));
+    EXPECT_FALSE(m_app.driver().find("Your old password is not correct."));
+    EXPECT_EQ(m_app.bodiesTo("changePassword.php").size(), 1u);
+    m_app.reply("changePassword.php", R"({"result":false,"message":"Your old password is not correct."})");
+    ASSERT_TRUE(m_app.driver().type("Repeat Password", "same"));
+    ASSERT_TRUE(m_app.driver().tap("Submit"));
+    m_app.driver().idle();
+    ASSERT_TRUE(m_app.driver().isShowing("Your old password is not correct."));
     ASSERT_TRUE(m_app.driver().tap("Back"));
     m_app.driver().idle();
     EXPECT_EQ(m_app.driver().scene(), app::LOGIN_SCENE);

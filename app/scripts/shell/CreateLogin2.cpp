@@ -133,19 +133,20 @@ void CreateLogin2::drawMessage(const std::string& replyText)
     platform::Size content = runtime.contentSize();
     if (m_column)
         m_column->setVisible(false);
-    auto text = runtime.display().newText(view,
+    if (m_answer)
+        m_answer->removeSelf();
+    m_answer = runtime.display().newGroup(view);
+    auto text = runtime.display().newText(m_answer,
         { .text = answerText(replyText), .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = content.width,
             .align = platform::TextAlign::Center });
     text->setPosition(0.5 * content.width, 0.4 * content.height);
-    m_displayObjects.push_back(text);
     auto ok = makeWayInButton(runtime,
         { .label = "OK", .font = m.fontName, .fontSize = m.fontSize, .width = 3.9 * m.button.width,
             .height = 1.3 * m.button.height },
         [this] { goToLogin(); });
     ok->setReferencePoint(platform::ReferencePoint::Center);
     ok->setPosition(0.5 * content.width, text->y() + text->height() + m.m_screenEntries.at("gap"));
-    view->insert(ok);
-    m_displayObjects.push_back(ok);
+    m_answer->insert(ok);
     m_listHelper->titleBarToFront();
 }
 
@@ -169,6 +170,10 @@ void CreateLogin2::cleanup()
     if (m_column) {
         m_column->removeSelf();
         m_column.reset();
+    }
+    if (m_answer) {
+        m_answer->removeSelf();
+        m_answer.reset();
     }
     for (auto& object : m_displayObjects)
         object->removeSelf();

@@ -51,6 +51,8 @@ private:
     AccountForm m_values;
     std::unique_ptr<Avatar> m_avatarImages;
     std::shared_ptr<platform::Group> m_column;
+    // A later reply replaces the answer shown.
+    std::shared_ptr<platform::Group> m_answer;
     std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::weak_ptr<platform::Group> m_view;
 };
