@@ -1,4 +1,5 @@
 #include "ShellHarness.h"
+#include "tests/TestArtifacts.h"
 
 #include "app/scripts/shell/ListHelper.h"
 #include "app/scripts/shell/Screen.h"
@@ -123,10 +124,7 @@ TEST_F(ChromeTest, TitleBarButtonsSpinnerStepperAndBadge)
         spinners += std::dynamic_pointer_cast<platform::Spinner>(child) ? 1 : 0;
     EXPECT_EQ(spinners, 1u);
 
-    std::filesystem::path shot = std::filesystem::path(std::getenv("TARROWIND_BUILD_DIR") ? std::getenv("TARROWIND_BUILD_DIR") : ".")
-        / "test-artifacts" / "chrome-phone.png";
-    std::filesystem::create_directories(shot.parent_path());
-    EXPECT_TRUE(driver().screenshot(shot));
+    EXPECT_TRUE(driver().screenshot(testsupport::artifactPath("chrome-phone.png")));
 
     ASSERT_TRUE(driver().tap("Back"));
     ASSERT_TRUE(driver().tap("add"));

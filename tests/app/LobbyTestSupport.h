@@ -3,6 +3,7 @@
 // replies are given per script, scenes of other screens can be swapped for recorders.
 
 #include "ShellHarness.h"
+#include "tests/TestArtifacts.h"
 
 #include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/shell/AppContext.h"
@@ -138,10 +139,7 @@ public:
 
     void screenshot(const std::string& name)
     {
-        const char* build = std::getenv("TARROWIND_BUILD_DIR");
-        std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test-artifacts";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(driver().screenshot(folder / name));
+        EXPECT_TRUE(driver().screenshot(testsupport::artifactPath(name)));
     }
 
 private:

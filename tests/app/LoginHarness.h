@@ -3,6 +3,7 @@
 // per script name: a queue of bodies each, "{}" when none is queued, and "held" keeps a request waiting.
 
 #include "ShellHarness.h"
+#include "tests/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +75,7 @@ public:
 
     void screenshot(const std::string& name)
     {
-        const char* dir = std::getenv("TARROWIND_BUILD_DIR");
-        std::filesystem::path shot = std::filesystem::path(dir ? dir : ".") / "test-artifacts" / name;
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver().screenshot(shot));
+        EXPECT_TRUE(driver().screenshot(testsupport::artifactPath(name)));
     }
 
 private:

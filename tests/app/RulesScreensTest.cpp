@@ -1,4 +1,5 @@
 #include "ShellHarness.h"
+#include "tests/TestArtifacts.h"
 
 #include "BuildSettings.h"
 #include "app/scripts/lobby/CreateGame1.h"
@@ -35,10 +36,7 @@ public:
 
 std::filesystem::path artifact(const std::string& name)
 {
-    const char* dir = std::getenv("TARROWIND_BUILD_DIR");
-    auto folder = std::filesystem::path(dir ? dir : buildsettings::BUILD_DIR) / "test-artifacts";
-    std::filesystem::create_directories(folder);
-    return folder / name;
+    return testsupport::artifactPath(name);
 }
 
 std::string builtinText(app::BuiltinSet which)

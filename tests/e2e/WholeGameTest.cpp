@@ -2,6 +2,7 @@
 // loopback, driven only through their screens, from making the accounts to a finished two-round game
 // and a chat message waiting in the games list.
 #include "tests/server/ServerFixture.h"
+#include "tests/TestArtifacts.h"
 
 #include "BuildSettings.h"
 #include "app/config/AppConfig.h"
@@ -34,10 +35,7 @@ namespace {
 
 std::filesystem::path artifact(const std::string& name)
 {
-    const char* build = std::getenv("TARROWIND_BUILD_DIR");
-    std::filesystem::path folder = std::filesystem::path(build ? build : buildsettings::BUILD_DIR) / "test-artifacts";
-    std::filesystem::create_directories(folder);
-    return folder / name;
+    return testsupport::artifactPath(name);
 }
 
 // One person with the app on their own device, seeing only what its screens show.

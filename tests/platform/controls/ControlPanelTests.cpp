@@ -1,4 +1,5 @@
 #include "ControlsFixture.h"
+#include "tests/TestArtifacts.h"
 
 #include "platform/Script.h"
 #include "platform/controls/ControlLook.h"
@@ -25,10 +26,7 @@ namespace {
 
 std::filesystem::path artifacts()
 {
-    const char* dir = std::getenv("TARROWIND_BUILD_DIR");
-    auto folder = std::filesystem::path(dir ? dir : buildsettings::BUILD_DIR) / "test-artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
+    return testsupport::artifactPath("");
 }
 
 struct ControlPanelTest : ControlsTest {
