@@ -102,6 +102,19 @@ TEST(ChatList, BadRepliesShowAnEmptyListAndLateRepliesAreDropped)
     EXPECT_FALSE(app.driver().find("Marigold"));
 }
 
+TEST(ChatList, ARefusalShowsAnEmptyListAndSaysWhy)
+{
+    SideApp app;
+    app.open(app::CHAT_LIST_SCENE);
+    app.answer("getChatFriendList.php", R"({"result":false,"message":"This app may not use the game server.  Please update it."})");
+    ASSERT_TRUE(app.driver().alert());
+    EXPECT_EQ(app.driver().alert()->message, "This app may not use the game server.  Please update it.");
+    app.driver().pressAlert("OK");
+    EXPECT_EQ(app.driver().scene(), app::CHAT_LIST_SCENE);
+    EXPECT_TRUE(app.shows("Back"));
+    EXPECT_FALSE(app.spinnerShows());
+}
+
 TEST(ChatList, WithoutNetworkTheAlertShowsAndTheScreenKeepsItsBackButton)
 {
     SideApp app;

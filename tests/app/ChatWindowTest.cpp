@@ -147,6 +147,22 @@ TEST(ChatWindow, ARefusedMessageKeepsTheTextAndSaysWhy)
     EXPECT_FALSE(app.spinnerShows());
 }
 
+TEST(ChatWindow, WithoutNetworkASendLeavesTheScreenAndTheTypedTextAsTheyWere)
+{
+    Opened opened;
+    SideApp& app = opened.app;
+    app.answer("getChatBetween.php", conversation({ { PARTNER, "Hello" } }));
+    app.typeInto("Message", "Still there?");
+    ASSERT_TRUE(app.driver().tap("Send"));
+    app.failAll("createChat.php");
+    ASSERT_TRUE(app.driver().alert());
+    EXPECT_EQ(app.driver().alert()->message, app::CONNECTION_ALERT_TEXT);
+    app.driver().pressAlert("OK");
+    EXPECT_FALSE(app.spinnerShows());
+    EXPECT_TRUE(app.shows("Hello"));
+    EXPECT_EQ(app.driver().find("Message")->object->textEntry()->enteredText(), "Still there?");
+}
+
 TEST(ChatWindow, BadRepliesDrawTheScreenWithoutMessages)
 {
     for (const char* body : { "", "[1,2]", "{\"result\":true}", "{\"chat\":\"none\"}" }) {

@@ -229,6 +229,20 @@ TEST(LeaderBoards, ABadReplyShowsAnEmptyBoardAndALateOneIsDropped)
     EXPECT_FALSE(app.driver().find("Late"));
 }
 
+TEST(LeaderBoards, ARefusalShowsAnEmptyBoardUnderItsFinalTitleAndSaysWhy)
+{
+    for (const char* board : { "lifetime", "this_week_win" }) {
+        SideApp app;
+        app.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", board } });
+        app.answer(app::leaderboardScript(board), R"({"result":false,"message":"The field lastWeek must be 0 or 1."})");
+        ASSERT_TRUE(app.driver().alert()) << board;
+        EXPECT_EQ(app.driver().alert()->message, "The field lastWeek must be 0 or 1.") << board;
+        app.driver().pressAlert("OK");
+        EXPECT_TRUE(app.shows(std::string(board) == "lifetime" ? "Leaderboard" : "This Week's Win Record")) << board;
+        EXPECT_FALSE(app.spinnerShows()) << board;
+    }
+}
+
 TEST(LeaderBoards, WithoutNetworkTheLoadingTitleStays)
 {
     SideApp app;

@@ -3,11 +3,13 @@
 #include "app/scripts/shell/StartUp.h"
 #include "app/scripts/side/ChatList.h"
 #include "app/scripts/side/ChatWindow.h"
+#include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Runtime.h"
 #include "platform/TestDriver.h"
 #include "platform/TextEntry.h"
+#include "platform/controls/ControlSteps.h"
 #include "tests/server/SocialTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,43 @@ TEST(SideE2E, TheLifetimeAndOpponentBoardsShowAFinishedGame)
     EXPECT_TRUE(annApp.shows("Bob"));
     EXPECT_TRUE(annApp.shows("Your Record Against (5/0/0) "));
     EXPECT_FALSE(annApp.driver().alert());
+}
+
+TEST(SideE2E, TheWeeklyWinBoardFollowsTheFiltersChosenOnTheOptions)
+{
+    servertest::TestServer server;
+    servertest::Login ann = server.createAccount("ann@example.com", "secret", "Ann");
+    servertest::Login bob = server.createAccount("bob@example.com", "secret", "Bob");
+    servertest::SocialTable table(server);
+    // Five games this week, without pineapple and without jokers.
+    for (int game = 0; game < 5; ++game)
+        table.gameGivenUp(ann, bob, servertest::rulesWith(false, false, 1));
+    PlayerApp annApp(server, ann);
+    platform::TestDriver& driver = annApp.driver();
+
+    auto viewBoard = [&driver](std::initializer_list<const char*> taps) {
+        driver.runtime().gotoScene(app::LEADERBOARD_CHOICE_SCENE, { .params = json::object() });
+        driver.idle();
+        ASSERT_TRUE(platform::scrollBy(driver, 600));
+        driver.idle();
+        for (const char* label : taps)
+            ASSERT_TRUE(driver.tap(app::switchName(label))) << label;
+        ASSERT_TRUE(driver.tap("View Leaderboard")) << driver.lastError();
+        driver.idle();
+    };
+
+    viewBoard({ "This Week's Win Record", "Pineapple", "Jokers" });
+    EXPECT_TRUE(annApp.shows("This Week's Win Record"));
+    EXPECT_TRUE(annApp.shows("Ann"));
+    EXPECT_TRUE(annApp.shows("Weekly Record (5/0/0) "));
+    EXPECT_TRUE(annApp.shows("Weekly Record (0/5/0) "));
+    EXPECT_FALSE(driver.alert());
+
+    // With both filters on, these games belong to another board.
+    viewBoard({ "This Week's Win Record" });
+    EXPECT_TRUE(annApp.shows("This Week's Win Record"));
+    EXPECT_FALSE(annApp.shows("Weekly Record (5/0/0) "));
+    EXPECT_FALSE(driver.alert());
 }
 
 }

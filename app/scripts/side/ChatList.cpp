@@ -1,5 +1,6 @@
 #include "app/scripts/side/ChatList.h"
 
+#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/side/SideSupport.h"
@@ -103,6 +104,9 @@ void ChatList::createList(const std::string& replyText)
     }
     m_listHelper->stopSpinner();
     toFront();
+    // A refusal still leaves the empty list, but says why it is empty.
+    if (auto refusal = refusalMessage(replyText); refusal && !refusal->empty())
+        m_context.runtime().showAlert(REFUSAL_TITLE, *refusal, { "OK" });
 }
 
 void ChatList::onRowRender(const platform::RowRenderEvent& event)

@@ -1,5 +1,6 @@
 #include "app/scripts/side/LeaderBoards.h"
 
+#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/SideSupport.h"
@@ -215,6 +216,9 @@ void LeaderBoards::onReply(const platform::HttpReply& reply)
         onGotOpponents(reply.body);
     else
         onGotWeekly(reply.body);
+    // A refusal still leaves the empty board, but says why it is empty.
+    if (auto refusal = refusalMessage(reply.body); refusal && !refusal->empty())
+        m_context.runtime().showAlert(REFUSAL_TITLE, *refusal, { "OK" });
 }
 
 nlohmann::json LeaderBoards::decodeRows(const std::string& replyText) const
