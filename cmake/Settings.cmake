@@ -14,6 +14,14 @@ set(TARROWIND_DEV_PLAYER1 "00000000000000000000000000000001" CACHE STRING "Deskt
 set(TARROWIND_DEV_PLAYER2 "00000000000000000000000000000002" CACHE STRING "Desktop developer shortcut: second player id")
 set(TARROWIND_DEV_LABEL1 "Developer" CACHE STRING "Desktop developer shortcut: first button's label")
 
+set(TARROWIND_MAKER_NAME "Halvermoss" CACHE STRING "About screen: the maker's name")
+set(TARROWIND_PRODUCT_NAME "Tarrowind" CACHE STRING "About screen: the product's name")
+set(TARROWIND_COPYRIGHT "Copyright (c) Halvermoss.  All rights reserved." CACHE STRING "About screen: the copyright line")
+set(TARROWIND_SUPPORT_EMAIL "support@tarrowind.example" CACHE STRING "About screen: the support e-mail address")
+set(TARROWIND_CREDIT_CHIPS "Poker chip artwork by the Tarrowind picture studio (https://tarrowind.example/art), used under the Creative Commons Attribution 3.0 licence." CACHE STRING "About screen: credit of the chip artwork")
+set(TARROWIND_CREDIT_ICONS "Icons from the Tarrowind icon pack by the Tarrowind picture studio (https://tarrowind.example/icons)." CACHE STRING "About screen: credit of the icons")
+set(TARROWIND_CREDIT_BUTTONS "Button artwork by the Tarrowind picture studio (https://tarrowind.example/buttons)." CACHE STRING "About screen: credit of the button artwork")
+
 set(TARROWIND_GENERATED ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${TARROWIND_GENERATED}/BuildSettings.h @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tarrowind-server.conf.in ${CMAKE_BINARY_DIR}/tarrowind-server.conf @ONLY)

@@ -47,7 +47,8 @@ std::string roundState(const json& game, json rules = json::object(), json extra
 
 // A logged-in player's app on the table, every table request answered by `answer`.
 struct Table {
-    explicit Table(std::function<std::string(const platform::HttpRequest&)> answer, bool refresh = false)
+    explicit Table(std::function<std::string(const platform::HttpRequest&)> answer, bool refresh = false,
+        json params = { { "gameID", "g1" }, { "roundID", 1 } })
         : harness(shelltest::Boot { .before = [refresh](app::AppContext& context) {
                                        if (refresh) {
                                            app::SettingsManager settings(context.runtime().documents());
@@ -69,7 +70,7 @@ struct Table {
             if (!harness.runtime().scenes().hasScene(name))
                 harness.runtime().scenes().registerScene(name, [] { return std::make_shared<platform::Scene>(); });
         }
-        harness.runtime().gotoScene(app::GAME_SCREEN_SCENE, platform::SceneOptions { .params = { { "gameID", "g1" }, { "roundID", 1 } } });
+        harness.runtime().gotoScene(app::GAME_SCREEN_SCENE, platform::SceneOptions { .params = params });
         harness.driver().idle();
     }
     platform::TestDriver& driver() { return harness.driver(); }
@@ -100,6 +101,9 @@ TEST(TableScreen, AGameNotYetAcceptedShowsOnlyTheWaitingText)
     EXPECT_FALSE(table.driver().find("EC"));
     EXPECT_FALSE(table.driver().find("Done"));
     EXPECT_TRUE(table.driver().find(app::JOKER_ICON));
+    ASSERT_TRUE(table.driver().tap("options"));
+    EXPECT_TRUE(table.shown("Give Up"));
+    EXPECT_FALSE(table.driver().find("Chat")) << "no chat before the game is accepted";
 }
 
 TEST(TableScreen, TheOpponentsTurnNamesThemAndRefreshesOnlyWithThePreference)
@@ -213,6 +217,264 @@ TEST(TableScreen, TheGiveUpQuestionWarnsAWinningPlayer)
     table.driver().idle();
     EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/declineGame.php"), 1u);
     EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE);
+}
+
+// The value of one field of a form body, as sent.
+std::string formField(const std::string& body, const std::string& name)
+{
+    for (size_t start = 0; start <= body.size();) {
+        size_t end = body.find('&', start);
+        std::string pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (pair.starts_with(name + "="))
+            return pair.substr(name.size() + 1);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return "";
+}
+
+// Remembers the parameters it was entered with.
+struct RecordingScene final : platform::Scene {
+    explicit RecordingScene(json& seen)
+        : m_seen(seen)
+    {
+    }
+    void enter(platform::SceneEvent& event) override { m_seen = event.params; }
+    json& m_seen;
+};
+
+TEST(TableScreen, NextWalksTheQueueThenReloadsUntilNothingIsListed)
+{
+    json list = json::array({ { { "game_id", "g1" }, { "current_round", 1 } } });
+    std::vector<std::string> opened;
+    json params = { { "gameID", "g1" }, { "roundID", 1 },
+        { "gameIDList", { { { "gameID", "g1" }, { "roundID", 1 }, { "shown", false } },
+                            { { "gameID", "g2" }, { "roundID", "2" }, { "shown", false } },
+                            { { "gameID", "g3" }, { "roundID", 1 }, { "shown", true } } } } };
+    Table table(
+        [&](const platform::HttpRequest& request) {
+            if (request.url.ends_with("getListOfGames.php")) {
+                std::string reply = list.dump();
+                list = json::array();
+                return reply;
+            }
+            if (!request.url.ends_with("isItMyTurn.php"))
+                return std::string("{}");
+            std::string gameID = formField(request.body, "gameID");
+            opened.push_back(gameID);
+            return roundState(record(OP, { { "m_id", gameID }, { "m_round", std::stoi(formField(request.body, "roundID")) } }));
+        },
+        false, params);
+    auto next = [&] {
+        EXPECT_TRUE(table.shown("Next"));
+        EXPECT_TRUE(table.driver().tap("Next"));
+        table.driver().advance(app::GameScreen1::SLIDE_MS + 50);
+        table.driver().idle();
+    };
+    next();
+    EXPECT_EQ(opened.back(), "g2") << "g1 was marked shown on entry; g3 came already shown";
+    EXPECT_TRUE(table.driver().isShowing("Round 2 of 3"));
+    next();
+    const std::string listUrl = std::string(shelltest::BASE_URL) + "/getListOfGames.php";
+    ASSERT_EQ(table.harness.requestsTo(listUrl), 1u);
+    const auto& reload = *std::find_if(table.driver().requests().begin(), table.driver().requests().end(),
+        [&](const platform::HttpRequest& request) { return request.url == listUrl; });
+    EXPECT_TRUE(reload.body.starts_with("playerID=" + ME + "&key="));
+    EXPECT_EQ(reload.body.find("version="), std::string::npos);
+    EXPECT_EQ(opened.back(), "g1") << "a game the server lists again is shown again";
+    next();
+    EXPECT_EQ(table.harness.requestsTo(listUrl), 2u) << "the queue is reloaded again once used up";
+    EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST(TableScreen, AFinishedGameTellsTheServerItWasLeftAndNamesTheWinner)
+{
+    const struct {
+        json winner;
+        std::string first, second;
+    } cases[] = { { "TIE", "The game", "ended in a tie." }, { OP, "Bob Smith  Jones", "is the winner!" } };
+    for (const auto& row : cases) {
+        json game = record("gameDone", { { "m_gameState", "gameDone" }, { "m_winner", row.winner } });
+        Table table([&](const platform::HttpRequest& request) {
+            if (request.url.ends_with("getListOfGames.php"))
+                return std::string("[]");
+            return roundState(game, { { "m_rounds", 10 } });
+        });
+        // The winner's alias also stands on their board's label, in white.
+        auto yellow = [&](const std::string& text) -> std::optional<platform::FoundObject> {
+            for (const auto& found : table.driver().findAll(text)) {
+                if (found.colour == platform::Colour { 255, 255, 0, 255 })
+                    return found;
+            }
+            return std::nullopt;
+        };
+        auto first = yellow(row.first);
+        auto second = yellow(row.second);
+        ASSERT_TRUE(first && second) << row.first;
+        EXPECT_LT(first->bounds.top, second->bounds.top);
+        ASSERT_TRUE(table.driver().tap("options"));
+        EXPECT_FALSE(table.driver().find("Give Up")) << "a finished game cannot be given up";
+        ASSERT_TRUE(table.driver().tap("options"));
+        ASSERT_TRUE(table.driver().tap("Next"));
+        table.driver().idle();
+        const std::string url = std::string(shelltest::BASE_URL) + "/incrementRound.php";
+        ASSERT_EQ(table.harness.requestsTo(url), 1u);
+        for (const auto& request : table.driver().requests()) {
+            if (request.url == url) {
+                EXPECT_EQ(formField(request.body, "roundID"), "11");
+            }
+        }
+        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    }
+}
+
+TEST(TableScreen, TheMenuOpensTheRulesAndTheChatWithTheRoundShown)
+{
+    json seen;
+    for (const char* entry : { "Scoring", "Chat" }) {
+        Table table([](const platform::HttpRequest&) { return roundState(record(OP)); });
+        for (const char* name : { app::GameScreen1::RULES_SCENE, app::GameScreen1::CHAT_SCENE })
+            table.harness.runtime().scenes().registerScene(name, [&seen] { return std::make_shared<RecordingScene>(seen); });
+        ASSERT_TRUE(table.driver().tap("options"));
+        ASSERT_TRUE(table.driver().tap(entry));
+        table.driver().advance(app::GameScreen1::SLIDE_MS + 50);
+        table.driver().idle();
+        EXPECT_EQ(seen.value("back", ""), app::GAME_SCREEN_SCENE) << entry;
+        EXPECT_EQ(seen.value("gameID", ""), "g1");
+        EXPECT_EQ(seen.value("roundID", json()), 1);
+        const auto& calls = table.harness.analytics().calls();
+        std::string event = std::string("track ") + (std::string(entry) == "Scoring" ? "Game Screen View Scoring" : "Chat From GameScreen");
+        EXPECT_NE(std::find(calls.begin(), calls.end(), event), calls.end()) << event;
+        if (std::string(entry) == "Scoring") {
+            EXPECT_EQ(seen.value("name", ""), "Scoring");
+            EXPECT_TRUE(seen["scoring"].is_string());
+            EXPECT_EQ(json::parse(seen["scoring"].get<std::string>()).value("m_rounds", 0), 3);
+            EXPECT_FALSE(seen.contains("editable"));
+        } else {
+            EXPECT_EQ(seen.value("chatPlayerID", ""), OP);
+            EXPECT_EQ(seen.value("alias", ""), "Bob Smith  Jones");
+        }
+    }
+}
+
+TEST(TableScreen, ARefreshRemovesTheMenuShownBefore)
+{
+    Table table([](const platform::HttpRequest&) { return roundState(record(OP)); }, true);
+    ASSERT_TRUE(table.driver().tap("options"));
+    EXPECT_TRUE(table.shown("Scoring"));
+    table.driver().advance(app::GameScreen1::REFRESH_MS + 100);
+    table.driver().idle();
+    EXPECT_FALSE(table.driver().find("Scoring"));
+    EXPECT_TRUE(table.driver().isShowing("It is Bob"));
+}
+
+
+TEST(TableScreen, ACardGoesToTheCoveredPlaceOrElseTheEarliestAndTouchingEdgesIsNoDrop)
+{
+    Table table([](const platform::HttpRequest&) { return roundState(record(ME)); });
+    auto screen = std::dynamic_pointer_cast<app::GameScreen1>(table.harness.runtime().scenes().getScene(app::GAME_SCREEN_SCENE));
+    const auto& placement = screen->dealtCards()->placement();
+    const auto places = placement.rowPlaces();
+    auto centreX = [&](size_t i) { return places[i].x + places[i].width / 2; };
+    auto centreY = [&](size_t i) { return places[i].y + places[i].height / 2; };
+
+    // Between the first two top-row places, covering neither centre: the left one.
+    ASSERT_TRUE(table.driver().drag("KS", (centreX(0) + centreX(1)) / 2, centreY(0)));
+    EXPECT_EQ(places[0].x, table.driver().find("KS")->bounds.left);
+    EXPECT_EQ(placement.placements().front(), (std::pair<std::string, int> { "KS", 0 }));
+    // Edge to edge with the first bottom-row place: no overlap, so no drop.
+    size_t bottom = places.size() - 5;
+    ASSERT_TRUE(table.driver().drag("AD", places[bottom].x - places[bottom].width / 2, centreY(bottom)));
+    EXPECT_EQ(placement.placements().size(), 1u);
+    for (size_t i = 0; i < 4; ++i) {
+        const char* code = std::vector<const char*> { "RR", "AD", "10C", "AC" }[i];
+        ASSERT_TRUE(table.driver().drag(code, centreX(bottom + i), centreY(bottom + i)));
+    }
+    EXPECT_TRUE(table.shown("Done"));
+    // A touch on a placed card without a move frees its place.
+    auto card = table.driver().find("KS");
+    ASSERT_TRUE(table.driver().tapAt(card->bounds.centerX(), card->bounds.centerY()));
+    EXPECT_FALSE(table.shown("Done"));
+    EXPECT_EQ(places[0].x, table.driver().find("KS")->bounds.left) << "it stays where it was";
+    ASSERT_TRUE(table.driver().drag("KS", centreX(1), centreY(1)));
+    EXPECT_TRUE(table.shown("Done"));
+}
+
+
+TEST(TableScreen, TheJokersStandInShowsTheJokersTurnAndTheOpponentsCardsFillTwoColumns)
+{
+    json mine = json::parse(hand("KS|2C|3C", "", "", "", { { "2C", 1 }, { "3C", 2 }, { "KS", 6 }, { "RR", 9 } }));
+    mine.update({ { "m_jokerValue", "KS" }, { "m_jokerWhichHand", 0 }, { "m_jokerPlacement", 9 } });
+    json game = record(OP);
+    game["m_playerHands"] = { { ME, mine.dump() }, { OP, hand("", "", "", "BB|BB|BB|BB|BB|BB|BB|BB|BB") } };
+    Table table([&](const platform::HttpRequest&) { return roundState(game); });
+    auto card = table.driver().find("KS");
+    ASSERT_TRUE(card);
+    auto on = [&](const std::string& text) {
+        for (const auto& found : table.driver().findAll(text)) {
+            if (found.bounds.centerX() > card->bounds.left && found.bounds.centerX() < card->bounds.right
+                && found.bounds.centerY() > card->bounds.top && found.bounds.centerY() < card->bounds.bottom)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(on("5")) << "the joker's turn number";
+    EXPECT_FALSE(on("2")) << "not the card's own";
+    EXPECT_TRUE(on("J"));
+
+    auto backs = table.driver().findAll("BB");
+    ASSERT_EQ(backs.size(), 9u);
+    std::map<long, int> columns;
+    for (const auto& back : backs)
+        ++columns[std::lround(back.bounds.right)];
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns.begin()->second, 1) << "the ninth card starts a second column to the left";
+    EXPECT_EQ(columns.rbegin()->second, 8);
+}
+
+
+TEST(TableScreen, AnUnusableReplyIsShownOnceWithAWayBack)
+{
+    json scored = record("roundDone", { { "m_gameState", "roundDone" } });
+    scored.erase("m_currentTotalScore");
+    const std::string replies[] = { "<html>", "[]", json({ { "gameData", "{}" } }).dump(),
+        json({ { "gameData", record(OP).dump() } }).dump(),
+        roundState(scored, json::object(), { { "scoreDetail", "not json" }, { "aliases", "[1]" } }) };
+    for (const std::string& text : replies) {
+        Table table([&](const platform::HttpRequest&) { return text; });
+        table.driver().advance(5 * app::GameScreen1::REFRESH_MS);
+        table.driver().idle();
+        EXPECT_EQ(table.harness.requestsTo(TURN_URL), 1u) << text;
+        ASSERT_TRUE(table.driver().tap("Back")) << text;
+        table.driver().idle();
+        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << text;
+    }
+}
+
+
+TEST(TableScreen, ARefreshWithinASlideLeavesTheViewInPlace)
+{
+    Table table(
+        [](const platform::HttpRequest& request) {
+            if (!request.url.ends_with("isItMyTurn.php"))
+                return std::string("{}");
+            int round = std::stoi(formField(request.body, "roundID"));
+            return roundState(record(round == 2 ? json(OP) : json("roundDone"), { { "m_round", round } }));
+        },
+        true, { { "gameID", "g1" }, { "roundID", 2 } });
+    ASSERT_TRUE(table.driver().isShowing("Round 2 of 3"));
+    table.driver().advance(app::GameScreen1::REFRESH_MS - 100);
+    ASSERT_TRUE(table.driver().tap("-"));
+    table.driver().advance(200);
+    table.driver().idle();
+    table.driver().advance(app::GameScreen1::SLIDE_MS);
+    table.driver().idle();
+    auto view = table.harness.runtime().scenes().getScene(app::GAME_SCREEN_SCENE)->view();
+    EXPECT_EQ(view->x(), 0);
+    EXPECT_TRUE(table.driver().isShowing("Round 2 of 3") || table.driver().isShowing("Round 1 of 3"));
+    EXPECT_EQ(table.driver().findAll("Next").size(), 1u) << "one drawing, not two";
 }
 
 }

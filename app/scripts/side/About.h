@@ -1,6 +1,7 @@
 #pragma once
 // The about screen: who makes the app, its version, thanks, the artwork credits and the website.
 
+#include "BuildSettings.h"
 #include "app/scripts/shell/Screen.h"
 
 #include <memory>
@@ -15,18 +16,14 @@ namespace app {
 
 inline constexpr const char* ABOUT_SCENE = "scripts.About";
 
-// The parts of the text block that are the maker's to word; only the version comes from `state`.
+// The parts of the text block that are settings of the build; only the version comes from `state`.
 struct AboutTexts {
-    std::string m_makerName { "Halvermoss" };
-    std::string m_productName { "Tarrowind" };
-    std::string m_copyright { "Copyright (c) Halvermoss.  All rights reserved." };
-    std::string m_supportEmail { "support@tarrowind.example" };
-    std::vector<std::string> m_credits {
-        "Poker chip artwork by the Tarrowind picture studio (https://tarrowind.example/art), used under the "
-        "Creative Commons Attribution 3.0 licence.",
-        "Icons from the Tarrowind icon pack by the Tarrowind picture studio (https://tarrowind.example/icons).",
-        "Button artwork by the Tarrowind picture studio (https://tarrowind.example/buttons).",
-    };
+    std::string m_makerName { buildsettings::MAKER_NAME };
+    std::string m_productName { buildsettings::PRODUCT_NAME };
+    std::string m_copyright { buildsettings::COPYRIGHT };
+    std::string m_supportEmail { buildsettings::SUPPORT_EMAIL };
+    std::vector<std::string> m_credits { buildsettings::CREDIT_CHIPS, buildsettings::CREDIT_ICONS,
+        buildsettings::CREDIT_BUTTONS };
 };
 
 // The whole block, its parts on their own lines; the website comes last.
