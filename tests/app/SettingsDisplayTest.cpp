@@ -51,6 +51,21 @@ TEST(SettingsDisplay, BothPreferencesStartOffAndEveryChangeIsStoredAtOnce)
     EXPECT_FALSE(isOn(app, app::FOUR_COLOR_DECK_LABEL));
 }
 
+TEST(SettingsDisplay, APreferenceTheFileRefusedIsNotShownAsSet)
+{
+    SideApp app;
+    app.open(app::SETTINGS_DISPLAY_SCENE, json::object());
+    app.runtime().documents().setFaultInjector([](platform::WriteStep) { return false; });
+    ASSERT_TRUE(app.driver().tap(std::string(app::FOUR_COLOR_DECK_LABEL) + " switch"));
+    EXPECT_FALSE(isOn(app, app::FOUR_COLOR_DECK_LABEL));
+    EXPECT_NE(app::SettingsManager(app.runtime().documents()).getFourColor(), true);
+
+    app.runtime().documents().setFaultInjector({});
+    ASSERT_TRUE(app.driver().tap(std::string(app::FOUR_COLOR_DECK_LABEL) + " switch"));
+    EXPECT_TRUE(isOn(app, app::FOUR_COLOR_DECK_LABEL));
+    EXPECT_EQ(app::SettingsManager(app.runtime().documents()).getFourColor(), true);
+}
+
 TEST(SettingsDisplay, DownloadHistoryOpensTheSameAddressForEveryPlayer)
 {
     SideApp app;

@@ -48,14 +48,19 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     double left = m.topLeft.x;
     double y = m.topLeft.y;
 
-    auto addCheckbox = [&](bool on, std::function<void(bool)> store) {
+    auto addCheckbox = [&](bool on, std::function<bool(bool)> store) {
         platform::SwitchOptions options;
         options.style = platform::SwitchStyle::Checkbox;
         options.width = m.radioSize;
         options.height = m.radioSize;
         options.initialSwitchState = on;
         auto box = platform::Switch::create(runtime, options);
-        box->onRelease = [store = std::move(store)](const platform::SwitchEvent& event) { store(event.isOn); };
+        // A preference the file refused goes back to what the file holds, so the box never shows a wish.
+        box->onRelease = [store = std::move(store), weak = std::weak_ptr(box)](const platform::SwitchEvent& event) {
+            auto shown = weak.lock();
+            if (!store(event.isOn) && shown)
+                shown->setState(!event.isOn);
+        };
         box->setReferencePoint(platform::ReferencePoint::TopLeft);
         box->setPosition(left, y);
         view->insert(box);
@@ -69,7 +74,7 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     fourColor->setPosition(left, y);
     m_displayObjects.push_back(fourColor);
     y += fourColor->height();
-    addCheckbox(m_settings->getFourColor() == true, [this](bool on) { onFourColorDeckPress(on); })
+    addCheckbox(m_settings->getFourColor() == true, [this](bool on) { return onFourColorDeckPress(on); })
         ->setName(std::string(FOUR_COLOR_DECK_LABEL) + " switch");
 
     auto refresh = display.newText(view, { .text = REFRESH_GAME_SCREEN_LABEL, .font = m.fontName, .fontSize = m.fontSize });
@@ -77,7 +82,7 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     refresh->setPosition(left, y);
     m_displayObjects.push_back(refresh);
     y += refresh->height();
-    addCheckbox(m_settings->getGameScreenRefresh() == true, [this](bool on) { onOffGameRefreshPress(on); })
+    addCheckbox(m_settings->getGameScreenRefresh() == true, [this](bool on) { return onOffGameRefreshPress(on); })
         ->setName(std::string(REFRESH_GAME_SCREEN_LABEL) + " switch");
 
     platform::ImageButtonOptions options;
@@ -96,16 +101,14 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     m_displayObjects.push_back(history);
 }
 
-void SettingsDisplay::onFourColorDeckPress(bool on)
+bool SettingsDisplay::onFourColorDeckPress(bool on)
 {
-    if (m_settings)
-        m_settings->setFourColor(on);
+    return m_settings && m_settings->setFourColor(on);
 }
 
-void SettingsDisplay::onOffGameRefreshPress(bool on)
+bool SettingsDisplay::onOffGameRefreshPress(bool on)
 {
-    if (m_settings)
-        m_settings->setGameScreenRefresh(on);
+    return m_settings && m_settings->setGameScreenRefresh(on);
 }
 
 void SettingsDisplay::goToHistoryDownload()

@@ -28,8 +28,9 @@ public:
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void displayControls(const std::shared_ptr<platform::Group>& view);
-    void onFourColorDeckPress(bool on);
-    void onOffGameRefreshPress(bool on);
+    // Each stores the preference at once and says whether the file took it.
+    bool onFourColorDeckPress(bool on);
+    bool onOffGameRefreshPress(bool on);
     void goToHistoryDownload();
     void onBack();
     void cleanUp();
