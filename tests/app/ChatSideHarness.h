@@ -4,6 +4,7 @@
 // remember the parameters they were entered with.
 
 #include "ShellHarness.h"
+#include "tests/TestArtifacts.h"
 
 #include "BuildSettings.h"
 #include "app/scripts/shell/Screen.h"
@@ -145,10 +146,7 @@ public:
 
     void screenshot(const std::string& name)
     {
-        const char* build = std::getenv("TARROWIND_BUILD_DIR");
-        std::filesystem::path folder = std::filesystem::path(build ? build : buildsettings::BUILD_DIR) / "test-artifacts";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(driver().screenshot(folder / name));
+        EXPECT_TRUE(driver().screenshot(testsupport::artifactPath(name)));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "ShellHarness.h"
+#include "tests/TestArtifacts.h"
 
 #include "app/scripts/shell/SettingsManager.h"
 #include "app/scripts/table/GameScreen1.h"
@@ -192,7 +193,7 @@ TEST(TableScreen, ScoreChipsFollowTheServersRoundScore)
     EXPECT_TRUE(table.driver().isShowing("6"));
     EXPECT_TRUE(table.shown("Deal"));
     EXPECT_FALSE(table.shown("Next"));
-    table.driver().screenshot("test-artifacts/table_chips.png");
+    table.driver().screenshot(testsupport::artifactPath("table_chips.png"));
 }
 
 TEST(TableScreen, TheGiveUpQuestionWarnsAWinningPlayer)

@@ -3,6 +3,7 @@
 // made through the protocol, games created and accepted, then played on the table as a person would.
 
 #include "BuildSettings.h"
+#include "tests/TestArtifacts.h"
 #include "app/config/AppConfig.h"
 #include "app/scripts/shell/StartUp.h"
 #include "app/scripts/table/GameScreen1.h"
@@ -280,10 +281,7 @@ private:
 
 inline std::filesystem::path artifact(const std::string& name)
 {
-    const char* build = std::getenv("TARROWIND_BUILD_DIR");
-    std::filesystem::path folder = std::filesystem::path(build ? build : buildsettings::BUILD_DIR) / "test-artifacts";
-    std::filesystem::create_directories(folder);
-    return folder / name;
+    return testsupport::artifactPath(name);
 }
 
 }
