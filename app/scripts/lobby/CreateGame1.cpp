@@ -168,18 +168,14 @@ void CreateGame1::destroy(platform::SceneEvent& event)
 
 void CreateGame1::cleanUp()
 {
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     if (m_list) {
         m_list->onRowRender = nullptr;
         m_list->onRowTouch = nullptr;
         m_list->removeSelf();
         m_list.reset();
     }
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_view.reset();
 }
 

@@ -314,17 +314,13 @@ void CreateGame2::destroy(platform::SceneEvent& event)
 
 void CreateGame2::cleanUp()
 {
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     if (m_list) {
         m_list->onRowRender = nullptr;
         m_list->removeSelf();
         m_list.reset();
     }
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_view.reset();
 }
 

@@ -176,12 +176,8 @@ void CreateGame3::goBack()
 
 void CreateGame3::cleanUp()
 {
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    removeDisplayObjects(m_displayObjects);
+    releaseListHelper();
 }
 
 }

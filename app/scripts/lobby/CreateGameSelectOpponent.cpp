@@ -404,17 +404,13 @@ void CreateGameSelectOpponent::track(const std::string& text)
 void CreateGameSelectOpponent::cleanUp()
 {
     platform::dismissKeyboard(m_context.runtime());
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     removeList();
     m_bottomButtons.clear();
     m_opponents.clear();
     m_searchField.reset();
     m_searchButton.reset();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_avatars.reset();
 }
 

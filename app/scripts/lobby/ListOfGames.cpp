@@ -702,17 +702,13 @@ void ListOfGames::cleanUp()
 // Polling outlives a redraw; only leaving the screen ends it.
 void ListOfGames::removeDrawing()
 {
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     m_listView.reset();
     m_refreshText.reset();
     m_menu.reset();
     m_badge.reset();
     m_entries.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_avatars.reset();
     m_aliases.reset();
 }

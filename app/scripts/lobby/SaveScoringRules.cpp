@@ -167,17 +167,13 @@ void SaveScoringRules::destroy(platform::SceneEvent& event)
 
 void SaveScoringRules::cleanup()
 {
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     if (m_field) {
         m_field->onUserInput = nullptr;
         m_field->removeSelf();
         m_field.reset();
     }
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_view.reset();
 }
 

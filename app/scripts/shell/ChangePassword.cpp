@@ -178,9 +178,7 @@ void ChangePassword::cleanup()
     for (auto& [key, field] : m_displayObjects)
         field->removeSelf();
     m_displayObjects.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_view.reset();
 }
 

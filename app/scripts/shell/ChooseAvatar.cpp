@@ -110,12 +110,8 @@ void ChooseAvatar::cleanup()
         m_list->removeSelf();
         m_list.reset();
     }
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    removeDisplayObjects(m_displayObjects);
+    releaseListHelper();
     m_avatarImages.reset();
 }
 

@@ -184,9 +184,7 @@ void CreateLogin::cleanup()
     for (auto& [label, field] : m_displayObjects)
         field->removeSelf();
     m_displayObjects.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_view.reset();
 }
 

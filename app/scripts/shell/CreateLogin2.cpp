@@ -175,12 +175,8 @@ void CreateLogin2::cleanup()
         m_answer->removeSelf();
         m_answer.reset();
     }
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    removeDisplayObjects(m_displayObjects);
+    releaseListHelper();
     m_avatarImages.reset();
     m_view.reset();
 }

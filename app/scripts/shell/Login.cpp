@@ -460,9 +460,7 @@ void Login::cleanup()
     m_password.reset();
     m_remember.reset();
     m_error.reset();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_view.reset();
 }
 

@@ -151,12 +151,8 @@ void ResetPassword::cleanup()
         m_answer->removeSelf();
         m_answer.reset();
     }
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    removeDisplayObjects(m_displayObjects);
+    releaseListHelper();
     m_view.reset();
 }
 

@@ -2,9 +2,11 @@
 // The base of every screen: a scene built with the app's context, keeping its chrome in `m_listHelper`.
 
 #include "app/scripts/shell/ListHelper.h"
+#include "platform/DisplayObject.h"
 #include "platform/Scene.h"
 
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -21,6 +23,21 @@ public:
     ListHelper* listHelper() const { return m_listHelper.get(); }
 
 protected:
+    // Takes what a screen drew off the stage and forgets it.
+    static void removeDisplayObjects(std::vector<std::shared_ptr<platform::DisplayObject>>& objects)
+    {
+        for (auto& object : objects)
+            object->removeSelf();
+        objects.clear();
+    }
+    // Releases the chrome; the request function then sees that this screen was left.
+    void releaseListHelper()
+    {
+        if (m_listHelper)
+            m_listHelper->cleanup();
+        m_listHelper.reset();
+    }
+
     AppContext& m_context;
     std::unique_ptr<ListHelper> m_listHelper;
 };

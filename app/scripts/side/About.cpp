@@ -106,9 +106,7 @@ void About::cleanUp()
 {
     if (m_listHelper)
         m_listHelper->cleanup();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
 }
 
 }

@@ -198,12 +198,8 @@ void ChatList::toFront()
 
 void ChatList::cleanup()
 {
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    releaseListHelper();
+    removeDisplayObjects(m_displayObjects);
     m_list.reset();
     m_avatarImages.reset();
 }

@@ -354,12 +354,8 @@ void ChatWindow::cleanup()
 {
     if (m_textBox && m_textBox->isFocused())
         m_textBox->endEditing();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    releaseListHelper();
+    removeDisplayObjects(m_displayObjects);
     m_composeArea.reset();
     m_textBox.reset();
     m_conversation.reset();

@@ -53,9 +53,7 @@ void HelpPage::enter(platform::SceneEvent& event)
 void HelpPage::exit(platform::SceneEvent&)
 {
     // The page's view goes with the scene change; only the chrome is released here.
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_displayObjects.clear();
 }
 
@@ -112,12 +110,8 @@ std::string HelpPage::endOfTour() const
 
 void HelpPage::cleanup()
 {
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    releaseListHelper();
+    removeDisplayObjects(m_displayObjects);
 }
 
 }

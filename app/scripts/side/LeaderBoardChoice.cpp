@@ -206,12 +206,8 @@ void LeaderBoardChoice::initialize()
 void LeaderBoardChoice::cleanUp()
 {
     m_controls.clear();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    releaseListHelper();
+    removeDisplayObjects(m_displayObjects);
 }
 
 }

@@ -362,13 +362,9 @@ void LeaderBoards::initialize()
 
 void LeaderBoards::cleanUp()
 {
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    m_listHelper.reset();
+    releaseListHelper();
     m_avatarImages.reset();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     m_list.reset();
 }
 

@@ -125,9 +125,7 @@ void SettingsDisplay::cleanUp()
 {
     if (m_listHelper)
         m_listHelper->cleanup();
-    for (auto& object : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    removeDisplayObjects(m_displayObjects);
     m_settings.reset();
 }
 
