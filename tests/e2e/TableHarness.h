@@ -11,20 +11,17 @@
 #include "platform/Digest.h"
 #include "platform/TestDriver.h"
 #include "server/game/Deck.h"
-#include "server/http/GameServer.h"
+#include "tests/server/ServerFixture.h"
 #include "server/play/PlayScripts.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tabletest {
@@ -34,22 +31,6 @@ struct Player {
     std::string session;
     std::string alias;
 };
-
-inline std::string encode(const std::string& value)
-{
-    std::string out;
-    const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : value) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 // A built-in rules text with its number of rounds changed.
 inline std::string builtInRules(const std::string& name, int rounds)
@@ -79,47 +60,20 @@ inline std::uint64_t seedDealingJokerWithin(std::size_t cards)
     }
 }
 
-class Server {
+// The shared test server, with the deck seed fixed when a test needs a known deal.
+class Server : public servertest::TestServer {
 public:
     explicit Server(std::optional<std::uint64_t> seed = std::nullopt)
+        : TestServer([seed](http::ServerSetup& setup) {
+            if (seed)
+                play::addPlayScripts(setup.scripts, [value = *seed] { return value; });
+        })
     {
-        m_folder = std::filesystem::temp_directory_path() / ("tarrowind-table-" + platform::secureRandomHex(8));
-        std::filesystem::create_directories(m_folder / "mail");
-        http::ServerSetup setup;
-        setup.config.requestKey = buildsettings::REQUEST_KEY;
-        setup.config.passwordSalt = buildsettings::PASSWORD_SALT;
-        setup.config.mailFolder = (m_folder / "mail").string();
-        setup.config.pbkdf2Iterations = 1000;
-        setup.databasePath = (m_folder / "test.db").string();
-        setup.clock = &m_clock;
-        setup.log = &m_log;
-        setup.threads = 8;
-        if (seed)
-            play::addPlayScripts(setup.scripts, [value = *seed] { return value; });
-        m_server = std::make_unique<http::GameServer>(setup);
-        m_port = m_server->bind("127.0.0.1", 0);
-        m_thread = std::thread([this] { m_server->listen(); });
-    }
-    ~Server()
-    {
-        m_server->stop();
-        m_thread.join();
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
     }
 
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
+    std::string baseUrl() const { return config().baseUrl; }
 
-    nlohmann::json post(const std::string& script, const std::vector<std::pair<std::string, std::string>>& fields) const
-    {
-        std::string body = "key=" + encode(buildsettings::REQUEST_KEY) + "&version=217";
-        for (const auto& [name, value] : fields)
-            body += "&" + name + "=" + encode(value);
-        httplib::Client client("127.0.0.1", m_port);
-        auto reply = client.Post(("/tarrowind/" + script).c_str(), body, "application/x-www-form-urlencoded");
-        return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
-    }
-    nlohmann::json postAs(const Player& who, const std::string& script, std::vector<std::pair<std::string, std::string>> fields) const
+    nlohmann::json postAs(const Player& who, const std::string& script, servertest::Fields fields) const
     {
         fields.emplace_back("session", who.session);
         return post(script, fields);
@@ -135,16 +89,16 @@ public:
         return player;
     }
 
-    std::string createGame(const Player& creator, const std::string& opponentID, const std::string& rules) const
+    std::string createGame(const Player& creator, const std::string& opponentID, const std::string& rules)
     {
-        std::string gameID = std::to_string(m_clock.now() + m_games++) + creator.playerID;
+        std::string gameID = std::to_string(clock().now() + m_games++) + creator.playerID;
         nlohmann::json reply = postAs(creator, "createGame.php", { { "playerID", creator.playerID }, { "gameID", gameID },
             { "numPlayers", "2" }, { "scoringRules", rules }, { "rounds", std::to_string(nlohmann::json::parse(rules)["m_rounds"].get<int>()) },
             { "player2", opponentID }, { "player3", "" }, { "player4", "" } });
         EXPECT_EQ(reply.value("result", nlohmann::json()), true) << reply.dump();
         return gameID;
     }
-    std::string startGame(const Player& creator, const Player& invited, const std::string& rules) const
+    std::string startGame(const Player& creator, const Player& invited, const std::string& rules)
     {
         std::string gameID = createGame(creator, invited.playerID, rules);
         nlohmann::json reply = postAs(invited, "confirmPlayer.php", { { "playerID", invited.playerID }, { "gameID", gameID } });
@@ -157,13 +111,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_folder;
-    http::ManualClock m_clock;
-    std::ostringstream m_log;
-    std::unique_ptr<http::GameServer> m_server;
-    int m_port { -1 };
-    std::thread m_thread;
-    mutable int m_games { 0 };
+    int m_games { 0 };
 };
 
 // Stands in for a screen another part of the app builds, until that screen is registered: it keeps the

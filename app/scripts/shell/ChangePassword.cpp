@@ -172,9 +172,7 @@ void ChangePassword::cleanup()
         m_error->removeSelf();
         m_error.reset();
     }
-    for (auto& object : m_drawn)
-        object->removeSelf();
-    m_drawn.clear();
+    removeDisplayObjects(m_drawn);
     for (auto& [key, field] : m_displayObjects)
         field->removeSelf();
     m_displayObjects.clear();

@@ -178,9 +178,7 @@ void CreateLogin::exit(platform::SceneEvent&)
 
 void CreateLogin::cleanup()
 {
-    for (auto& object : m_drawn)
-        object->removeSelf();
-    m_drawn.clear();
+    removeDisplayObjects(m_drawn);
     for (auto& [label, field] : m_displayObjects)
         field->removeSelf();
     m_displayObjects.clear();

@@ -138,9 +138,7 @@ void ResetPassword::exit(platform::SceneEvent&)
 
 void ResetPassword::removeControls()
 {
-    for (auto& object : m_controls)
-        object->removeSelf();
-    m_controls.clear();
+    removeDisplayObjects(m_controls);
     m_field.reset();
 }
 
