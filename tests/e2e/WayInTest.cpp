@@ -13,68 +13,30 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/Digest.h"
 #include "platform/TestDriver.h"
-#include "server/http/GameServer.h"
+#include "tests/server/ServerFixture.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <thread>
 
 namespace {
 
 using Json = nlohmann::json;
 
-class WayInServer {
+// The shared test server, read the way a player reads the mail it sends.
+class WayInServer : public servertest::TestServer {
 public:
-    WayInServer()
-    {
-        m_folder = std::filesystem::temp_directory_path() / ("tarrowind-wayin-" + platform::secureRandomHex(8));
-        std::filesystem::create_directories(m_folder / "mail");
-        http::ServerSetup setup;
-        setup.config.requestKey = buildsettings::REQUEST_KEY;
-        setup.config.passwordSalt = buildsettings::PASSWORD_SALT;
-        setup.config.mailFolder = (m_folder / "mail").string();
-        setup.config.pbkdf2Iterations = 1000;
-        setup.config.baseUrl = "http://127.0.0.1/tarrowind";
-        setup.databasePath = (m_folder / "test.db").string();
-        setup.clock = &m_clock;
-        setup.log = &m_log;
-        setup.threads = 4;
-        m_server = std::make_unique<http::GameServer>(setup);
-        m_port = m_server->bind("127.0.0.1", 0);
-        m_thread = std::thread([this] { m_server->listen(); });
-    }
-    ~WayInServer()
-    {
-        m_server->stop();
-        m_thread.join();
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
-    const std::filesystem::path& folder() const { return m_folder; }
+    std::string baseUrl() const { return config().baseUrl; }
 
     // The newest mail's text that matches `pattern`; its first group.
     std::string fromMail(const std::string& pattern) const
     {
         std::string found;
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder / "mail"))
-            files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            std::ifstream in(file);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string body = text.str();
+        for (const accounts::Mail& mail : outbox()) {
             std::smatch match;
-            if (std::regex_search(body, match, std::regex(pattern)))
+            if (std::regex_search(mail.body, match, std::regex(pattern)))
                 found = match[1].str();
         }
         return found;
@@ -83,18 +45,8 @@ public:
     int followLink() const
     {
         std::string token = fromMail("confirm\\.php\\?token=([0-9a-zA-Z]+)");
-        httplib::Client client("127.0.0.1", m_port);
-        auto reply = client.Get(("/tarrowind/confirm.php?token=" + token).c_str());
-        return reply ? reply->status : 0;
+        return get("/tarrowind/confirm.php?token=" + token).status;
     }
-
-private:
-    std::filesystem::path m_folder;
-    http::ManualClock m_clock;
-    std::ostringstream m_log;
-    std::unique_ptr<http::GameServer> m_server;
-    int m_port { -1 };
-    std::thread m_thread;
 };
 
 // One start of the app on a device whose documents folder outlives it.
