@@ -6,9 +6,9 @@
 #include "BuildSettings.h"
 #include "server/accounts/AccountStore.h"
 #include "server/accounts/Crypto.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/http/Config.h"
 #include "server/http/GameServer.h"
-#include "server/http/Guard.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

@@ -5,7 +5,7 @@
 #include "server/accounts/FieldChecks.h"
 #include "server/accounts/Outbox.h"
 #include "server/accounts/PasswordHash.h"
-#include "server/accounts/SessionStore.h"
+#include "server/accounts/SessionGuard.h"
 
 #include <optional>
 
@@ -157,7 +157,7 @@ http::Reply createAccount(const http::Form& form, http::RequestContext& context)
 http::Reply guestSession(http::RequestContext& context, const std::string& playerID)
 {
     http::Reply reply = success(GUEST_CREATED);
-    reply["session"] = SessionStore(context.db).open(playerID, context.now());
+    reply["session"] = sessionsOf(context).open(playerID, context.now());
     return reply;
 }
 

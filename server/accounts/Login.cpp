@@ -4,7 +4,7 @@
 #include "server/accounts/FieldChecks.h"
 #include "server/accounts/PasswordHash.h"
 #include "server/accounts/PasswordResets.h"
-#include "server/accounts/SessionStore.h"
+#include "server/accounts/SessionGuard.h"
 
 namespace accounts {
 
@@ -62,7 +62,7 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
         return http::refusal(UNCONFIRMED);
 
     store::Transaction transaction(context.db);
-    SessionStore sessions(context.db);
+    SessionStore sessions = sessionsOf(context);
     std::string session = sessions.open(account->playerID, context.now());
     if (mailed) {
         // The first use of a mailed password makes it the password and ends every older session.

@@ -1,7 +1,7 @@
 #include "server/accounts/AccountScripts.h"
 
 #include "server/accounts/FieldChecks.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 
 namespace accounts {
 
@@ -44,7 +44,7 @@ http::Reply registerDevice(const http::Form& form, http::RequestContext& context
     // Registrations before a login, or from a device without a push token, carry nothing to keep.
     if (form.get("playerID").empty() || token.empty() || token == NO_TOKEN)
         return accepted();
-    std::string playerID = http::requireSession(form, context);
+    std::string playerID = requireSession(form, context);
 
     const std::string& platform = form.get("platform");
     if (!isPrintableAscii(token, MAX_TOKEN))

@@ -34,6 +34,12 @@ Config parseConfig(const std::string& text)
             throw ConfigError("config: \"pbkdf2Iterations\" must be a whole number from 1 to 10000000");
         config.pbkdf2Iterations = iterations->get<int>();
     }
+    auto expiry = json.find("sessionExpiryDays");
+    if (expiry != json.end()) {
+        if (!expiry->is_number_integer() || *expiry < 1 || *expiry > 36500)
+            throw ConfigError("config: \"sessionExpiryDays\" must be a whole number from 1 to 36500");
+        config.sessionExpiryDays = expiry->get<int>();
+    }
     auto baseUrl = json.find("baseUrl");
     if (baseUrl != json.end()) {
         if (!baseUrl->is_string())

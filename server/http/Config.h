@@ -19,6 +19,7 @@ struct Config {
     std::string mailFolder;
     int pbkdf2Iterations { 100000 };
     std::string baseUrl;
+    int sessionExpiryDays { 90 };   // a session unused this long is refused
 };
 
 // Reads and checks the file; throws ConfigError naming what is wrong.

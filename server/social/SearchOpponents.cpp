@@ -1,7 +1,7 @@
 #include "server/social/SocialScripts.h"
 
 #include "server/accounts/FieldChecks.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/social/Players.h"
 
 namespace social {
