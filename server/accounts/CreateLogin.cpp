@@ -53,11 +53,11 @@ std::optional<std::string> checkProfile(const http::Form& form)
         return BAD_PASSWORD;
     if (alias.empty())
         return NO_ALIAS;
-    if (!isValidUtf8(alias))
+    if (!isPlainText(alias))
         return BAD_ALIAS;
     if (utf8Length(alias) > MAX_ALIAS)
         return LONG_ALIAS;
-    if (!isValidUtf8(location))
+    if (!isPlainText(location))
         return BAD_LOCATION;
     if (utf8Length(location) > MAX_LOCATION)
         return LONG_LOCATION;
@@ -67,7 +67,7 @@ std::optional<std::string> checkProfile(const http::Form& form)
 std::optional<std::string> checkAccountFields(const http::Form& form)
 {
     const std::string& email = form.get("email");
-    if (!isValidUtf8(email) || hasControlCharacters(email))
+    if (!isPlainText(email))
         return BAD_EMAIL;
     // Before the pattern: the regex recurses once per character, so a long text would overflow the stack.
     if (utf8Length(email) > MAX_EMAIL)

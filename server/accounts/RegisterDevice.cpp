@@ -26,7 +26,7 @@ bool isPrintableAscii(const std::string& text, size_t maxLength)
 
 bool isShortText(const std::string& text, size_t maxLength)
 {
-    return isValidUtf8(text) && !hasControlCharacters(text) && utf8Length(text) <= maxLength;
+    return isPlainText(text) && utf8Length(text) <= maxLength;
 }
 
 http::Reply accepted()

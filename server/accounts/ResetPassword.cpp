@@ -48,7 +48,7 @@ http::Reply resetPassword(const http::Form& form, http::RequestContext& context)
     const std::string& address = form.get("tag");
     if (address.empty())
         return http::refusal(NO_ADDRESS);
-    if (!isValidUtf8(address) || hasControlCharacters(address) || utf8Length(address) > MAX_EMAIL)
+    if (!isPlainText(address) || utf8Length(address) > MAX_EMAIL)
         return http::refusal(BAD_ADDRESS);
 
     AccountStore accounts(context.db);
