@@ -24,7 +24,7 @@ set(TARROWIND_CREDIT_BUTTONS "Button artwork by the Tarrowind picture studio (ht
 
 set(TARROWIND_GENERATED ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${TARROWIND_GENERATED}/BuildSettings.h @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/tarrowind-server.conf.in ${CMAKE_BINARY_DIR}/tarrowind-server.conf @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/tarrowind-server.conf.example.in ${CMAKE_BINARY_DIR}/tarrowind-server.conf.example @ONLY)
 
 # The five built-in rules texts: one data file, compiled into the app and read as it stands by the server's tests.
 file(READ ${CMAKE_SOURCE_DIR}/data/builtin_scoring_rules.json TARROWIND_BUILTIN_RULES_JSON)
