@@ -1,5 +1,6 @@
 // tarrowind-server: the game server, or with --print-outbox a listing of the mail it sent.
 
+#include "server/accounts/MailSender.h"
 #include "server/accounts/Outbox.h"
 #include "server/http/GameServer.h"
 #include "server/http/ServerOptions.h"
@@ -10,7 +11,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 
@@ -75,6 +78,7 @@ int serve(const http::ServerOptions& options)
     setup.threads = options.threads;
     http::Config config = setup.config;
     makeDatabaseFolder(options.databasePath);
+    accounts::prepareMailFolder(config.mailFolder);
 
     // Every thread started from here on leaves SIGINT and SIGTERM to the waiter below.
     sigset_t signals = stopSignals();
@@ -89,6 +93,13 @@ int serve(const http::ServerOptions& options)
     std::cout << "tarrowind-server listening on http://" << options.host << ":" << port << "/tarrowind; database "
               << options.databasePath << "; config " << describeConfig(source) << "; mail " << describeMail(config)
               << std::endl;
+
+    std::unique_ptr<accounts::MailSender> mailSender;
+    if (config.smtp.isSet()) {
+        mailSender = std::make_unique<accounts::MailSender>(options.databasePath, config,
+            [] { return std::int64_t(std::time(nullptr)); }, std::cout);
+        mailSender->start();
+    }
 
     std::atomic<bool> finished { false };
     std::thread waiter([&] {
