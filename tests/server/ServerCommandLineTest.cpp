@@ -2,9 +2,11 @@
 
 #include "tests/server/ServerFixture.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TestRelay.h"
 
 #include "BuildSettings.h"
 #include "server/http/ServerOptions.h"
+#include "server/store/Migrations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -92,6 +94,35 @@ TEST(ServerCommandLine, ABadConfigStopsTheStartNamingTheFileTheKeyAndTheReason)
     run = runServer({ "--config", (folder.path() / "absent.conf").string() });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.output, HasSubstr("cannot read " + (folder.path() / "absent.conf").string()));
+}
+
+TEST(ServerCommandLine, TheServerHandsWaitingMailToItsRelayAndPrintOutboxSaysSo)
+{
+    TemporaryFolder folder;
+    http::Config config = testConfig(folder.path());
+    std::string database = (folder.path() / "t.db").string();
+    {
+        store::Database db(database);
+        store::migrate(db);
+        accounts::Outbox(db, config.mailFolder).send("waiting@example.com", "Waiting", "Your code: 12345\n", std::time(nullptr), "12345");
+    }
+    testsupport::TestRelay relay(testsupport::freePort(), folder.path() / "received");
+    relay.start();
+    std::string file = (folder.path() / "relay.conf").string();
+    std::ofstream(file) << nlohmann::json { { "requestKey", config.requestKey }, { "passwordSalt", config.passwordSalt },
+        { "mailFolder", config.mailFolder }, { "smtp", { { "url", relay.url() }, { "from", "noreply@example.com" } } } };
+
+    auto run = runServer({ "--listen", "127.0.0.1:0", "--db", database, "--config", file }, { {}, "", "mail #1 handed to the relay", 60 });
+    EXPECT_THAT(run.output, HasSubstr("mail #1 handed to the relay"));
+    auto received = relay.waitFor(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_THAT(received[0], HasSubstr("Your code: 12345"));
+
+    auto outbox = runServer({ "--print-outbox", "--db", database });
+    EXPECT_EQ(outbox.exitCode, 0);
+    EXPECT_THAT(outbox.output, testing::ContainsRegex("#1 \\(mail-[0-9a-f-]+\\.txt\\) sent [0-9-]+ [0-9:]+ UTC\nTo: waiting@example.com"));
+    EXPECT_THAT(outbox.output, HasSubstr(std::string("Your code: ") + accounts::STRUCK_SECRET));
+    EXPECT_THAT(outbox.output, Not(HasSubstr("12345")));
 }
 
 }
