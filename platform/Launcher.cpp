@@ -22,6 +22,7 @@ namespace platform {
 namespace {
 
 constexpr const char* SEE_HELP = " (see --help)";
+constexpr const char* USAGE = "usage: tarrowind [OPTION]...  (tarrowind --help lists them)\n";
 
 std::filesystem::path programFolder(const char* argv0)
 {
@@ -162,7 +163,7 @@ int launch(int argc, char** argv, const LaunchHooks& hooks)
     std::string error;
     auto parsed = parseCommandLine(args, error);
     if (!parsed) {
-        std::cerr << "tarrowind: " << error << "\n";
+        std::cerr << "tarrowind: " << error << "\n" << USAGE;
         return 2;
     }
     LaunchOptions options = *parsed;

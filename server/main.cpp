@@ -77,7 +77,8 @@ int serve(const http::ServerOptions& options)
     setup.databasePath = options.databasePath;
     setup.threads = options.threads;
     http::Config config = setup.config;
-    makeDatabaseFolder(options.databasePath);
+    std::string databasePath = setup.databasePath;
+    makeDatabaseFolder(databasePath);
     accounts::prepareMailFolder(config.mailFolder);
 
     // Every thread started from here on leaves SIGINT and SIGTERM to the waiter below.
@@ -91,12 +92,12 @@ int serve(const http::ServerOptions& options)
         return 1;
     }
     std::cout << "tarrowind-server listening on http://" << options.host << ":" << port << "/tarrowind; database "
-              << options.databasePath << "; config " << describeConfig(source) << "; mail " << describeMail(config)
+              << databasePath << "; config " << describeConfig(source) << "; mail " << describeMail(config)
               << std::endl;
 
     std::unique_ptr<accounts::MailSender> mailSender;
     if (config.smtp.isSet()) {
-        mailSender = std::make_unique<accounts::MailSender>(options.databasePath, config,
+        mailSender = std::make_unique<accounts::MailSender>(databasePath, config,
             [] { return std::int64_t(std::time(nullptr)); }, std::cout);
         mailSender->start();
     }
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     std::string error;
     auto options = http::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::cerr << "tarrowind-server: " << error << "\n";
+        std::cerr << "tarrowind-server: " << error << "\nusage: tarrowind-server [OPTION]...  (tarrowind-server --help lists them)\n";
         return 2;
     }
     if (options->showHelp || options->showVersion) {

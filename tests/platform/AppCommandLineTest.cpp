@@ -48,7 +48,7 @@ TEST(AppCommandLine, RefusalsNameWhatIsWrong)
         int exitCode;
     };
     for (const Case& c : std::vector<Case> {
-             { { "--frobnicate" }, "tarrowind: unknown option \"--frobnicate\" (see --help)\n", 2 },
+             { { "--frobnicate" }, "tarrowind: unknown option \"--frobnicate\" (see --help)\nusage: tarrowind [OPTION]...  (tarrowind --help lists them)\n", 2 },
              { { "--offscreen", "--ca-file", "/nonexistent/ca.pem" }, "tarrowind: --ca-file: cannot read /nonexistent/ca.pem\n", 2 },
          }) {
         auto run = runApp(c.arguments);

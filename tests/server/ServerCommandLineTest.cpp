@@ -54,7 +54,8 @@ TEST(ServerCommandLine, AnUnknownOptionNamesItselfAndPointsToHelp)
     }
     auto run = runServer({ "--listen", "127.0.0.1:0", "--bogus" });
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.output, "tarrowind-server: unknown option --bogus (see --help)\n");
+    EXPECT_EQ(run.output, "tarrowind-server: unknown option --bogus (see --help)\n"
+                          "usage: tarrowind-server [OPTION]...  (tarrowind-server --help lists them)\n");
 }
 
 TEST(ServerCommandLine, StartLineSaysWhereItListensAndWhatItUses)
