@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<accounts::MailSender> m_sender;
 };
 
-TEST(MailFiles, AreWrittenWholeInAPrivateFolderAndLeaveNothingWhenTheyCannotBe)
+TEST(MailFiles, AreWrittenWholeInAPrivateFolder)
 {
     TemporaryFolder folder;
     store::Database db((folder.path() / "t.db").string());
