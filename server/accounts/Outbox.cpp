@@ -79,13 +79,13 @@ void writeFile(const std::filesystem::path& path, const std::string& text)
 
 }
 
-std::string formatUtc(std::int64_t seconds)
+std::string formatUtc(std::int64_t seconds, const char* format)
 {
     std::time_t time = std::time_t(seconds);
     std::tm parts {};
     gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    char text[64];
+    std::strftime(text, sizeof text, format, &parts);
     return text;
 }
 

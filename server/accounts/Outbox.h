@@ -59,8 +59,8 @@ void prepareMailFolder(const std::string& folder);
 
 void printOutbox(const std::vector<Mail>& mails, std::ostream& out);
 
-// "2024-05-06 07:08:09 UTC"
-std::string formatUtc(std::int64_t seconds);
+// "2024-05-06 07:08:09 UTC", or the time in another strftime format.
+std::string formatUtc(std::int64_t seconds, const char* format = "%Y-%m-%d %H:%M:%S UTC");
 // The record's text of a mail: To, Subject and Date lines, a blank line, the body.
 std::string mailText(const Mail& mail);
 

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
 namespace accounts {
@@ -43,16 +42,6 @@ std::string envelopeAddress(const std::string& address)
     if (open != std::string::npos && close != std::string::npos && close > open)
         return address.substr(open, close - open + 1);
     return "<" + address + ">";
-}
-
-std::string rfc5322Date(std::int64_t seconds)
-{
-    std::time_t time = std::time_t(seconds);
-    std::tm parts {};
-    gmtime_r(&time, &parts);
-    char text[40];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &parts);
-    return text;
 }
 
 bool isAscii(const std::string& text)
@@ -109,7 +98,7 @@ std::string smtpMessage(const Mail& mail, const std::string& from, std::int64_t 
     std::string body = crlfLines(mail.body);
     if (body.size() < 2 || body.compare(body.size() - 2, 2, "\r\n") != 0)
         body += "\r\n";
-    return "Date: " + rfc5322Date(now) + "\r\nFrom: " + from + "\r\nTo: " + mail.recipient + "\r\nSubject: " + headerText(mail.subject)
+    return "Date: " + formatUtc(now, "%a, %d %b %Y %H:%M:%S +0000") + "\r\nFrom: " + from + "\r\nTo: " + mail.recipient + "\r\nSubject: " + headerText(mail.subject)
         + "\r\nMessage-ID: <" + mail.fileName + "@" + domain + ">\r\nMIME-Version: 1.0\r\n"
         + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + body;
 }
