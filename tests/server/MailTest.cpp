@@ -94,6 +94,41 @@ TEST(MailFiles, AreWrittenWholeInAPrivateFolder)
     EXPECT_EQ(modeOf(mail), 0700u);
 }
 
+TEST(MailOutbox, AMailIsHeldByOneSenderUntilItIsSentOrItsClaimRunsOut)
+{
+    TemporaryFolder folder;
+    std::string path = (folder.path() / "t.db").string();
+    store::Database db(path);
+    store::migrate(db);
+    store::Database otherConnection(path);
+    accounts::Outbox mine(db, (folder.path() / "mail").string());
+    accounts::Outbox theirs(otherConnection, (folder.path() / "mail").string());
+    mine.send("a@example.com", "S", "code 777\n", 1000, "777");
+    EXPECT_TRUE(mine.due(999, 10).empty()) << "due before it was made";
+    ASSERT_EQ(mine.due(1000, 10), std::vector<std::int64_t> { 1 });
+
+    auto held = mine.claim(1, 1000, 1300);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->secret, "777");
+    EXPECT_FALSE(theirs.claim(1, 1299, 1599)) << "taken from the sender holding it";
+    EXPECT_TRUE(theirs.due(1299, 10).empty());
+    // The holder died: once its claim runs out the mail is another sender's.
+    auto taken = theirs.claim(1, 1300, 1600);
+    ASSERT_TRUE(taken);
+    theirs.markFailed(*taken, 1400, "relay down");
+    EXPECT_TRUE(mine.due(1399, 10).empty());
+    auto retried = mine.claim(1, 1400, 1700);
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(retried->attempts, 1);
+    mine.markSent(*retried, 1401);
+    EXPECT_FALSE(theirs.claim(1, 5000, 5300)) << "a sent mail taken again";
+    EXPECT_TRUE(theirs.due(5000, 10).empty());
+    auto record = theirs.all().at(0);
+    EXPECT_EQ(record.body, std::string("code ") + accounts::STRUCK_SECRET + "\n");
+    EXPECT_EQ(record.secret, "");
+    EXPECT_EQ(fileText(folder.path() / "mail" / record.fileName), accounts::mailText(record));
+}
+
 // A small file system of its own stands in for a full disk.
 class SmallDisk {
 public:
