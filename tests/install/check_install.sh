@@ -34,6 +34,8 @@ if command -v systemd-analyze >/dev/null 2>&1; then
   if ! verdict=$(systemd-analyze verify "$unit" 2>&1) || [ -n "$verdict" ]; then
     fail "systemd-analyze verify: $verdict"
   fi
+  # Exposure 2.0 or below is what systemd calls well hardened.
+  systemd-analyze security --offline=yes --threshold=20 "$unit" >/dev/null 2>&1 || fail "the unit's exposure is above 2.0 (systemd-analyze security)"
 else
   echo "systemd-analyze is not installed: the unit's syntax was not verified"
 fi
