@@ -42,6 +42,8 @@ int MailSender::sendDue()
     Outbox outbox(db, m_folder);
     int sent = 0;
     for (std::int64_t id : outbox.due(m_clock(), BATCH)) {
+        if (isStopping())
+            break;
         std::int64_t now = m_clock();
         auto mail = outbox.claim(id, now, now + CLAIM_SECONDS);
         if (!mail)
@@ -75,6 +77,12 @@ void MailSender::start(int pollMs)
             m_wake.wait_for(lock, std::chrono::milliseconds(pollMs), [this] { return m_stopping; });
         }
     });
+}
+
+bool MailSender::isStopping()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
 }
 
 void MailSender::stop()

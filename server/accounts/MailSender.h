@@ -41,6 +41,9 @@ public:
     static std::int64_t retryDelay(const http::SmtpSettings& settings, int attempts);
 
 private:
+    // A stop waits for the mail being sent, not for the rest of the batch.
+    bool isStopping();
+
     std::string m_databasePath;
     std::string m_folder;
     http::SmtpSettings m_settings;
