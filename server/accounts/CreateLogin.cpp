@@ -133,7 +133,7 @@ void mailFinishingLink(http::RequestContext& context, const Account& account)
         .send(account.email, "Finish creating your Tarrowind account",
             "Hello " + account.alias + ",\n\nFollow this link to finish creating your account:\n\n" + link
                 + "\n\nThen log in with the app.  If you did not ask for an account, ignore this mail.\n",
-            context.now());
+            context.now(), token);
 }
 
 http::Reply createAccount(const http::Form& form, http::RequestContext& context)

@@ -38,7 +38,7 @@ void mailPassword(http::RequestContext& context, const Account& account, const s
             "Hello " + account.alias + ",\n\nYour new password is: " + password
                 + "\n\nLog in with it in the app; you will then choose a password of your own.  Until you use it, "
                   "your old password still works.\n",
-            context.now());
+            context.now(), password);
 }
 
 }

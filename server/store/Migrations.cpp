@@ -152,6 +152,18 @@ CREATE INDEX login_failures_by_attempt ON login_failures (attempt_id);
 ALTER TABLE devices ADD COLUMN secret_hash TEXT;
 )sql";
 
+// Delivery of the outbox to a mail relay: when each mail was handed on, the tries so far, when to try
+// again, which sender holds it until when, and the secret to strike from the record once it is sent.
+const char* const OUTBOX_DELIVERY_SCHEMA = R"sql(
+ALTER TABLE outbox ADD COLUMN secret TEXT;
+ALTER TABLE outbox ADD COLUMN sent_at INTEGER;
+ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN next_attempt_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN claimed_until INTEGER;
+ALTER TABLE outbox ADD COLUMN last_error TEXT;
+CREATE INDEX outbox_waiting ON outbox (sent_at, next_attempt_at);
+)sql";
+
 int versionOf(Database& db)
 {
     auto statement = db.query("PRAGMA user_version");
@@ -167,6 +179,7 @@ const std::vector<Migration>& migrations()
         { 2, GAMES_SCHEMA },
         { 3, CHAT_SCHEMA },
         { 4, ACCOUNT_LIMITS_SCHEMA },
+        { 5, OUTBOX_DELIVERY_SCHEMA },
     };
     return steps;
 }
