@@ -1,5 +1,6 @@
 #include "server/game/Deck.h"
 #include "server/game/Evaluator.h"
+#include "server/game/HandTables.h"
 #include "server/game/Round.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +54,7 @@ void allFiveCardHands(benchmark::State& state)
                     for (int d = c + 1; d < 52; ++d)
                         for (int e = d + 1; e < 52; ++e) {
                             hand = { deck[a], deck[b], deck[c], deck[d], deck[e] };
-                            checksum += evaluateFive(hand).key();
+                            checksum += rankOfFive(hand);
                         }
         benchmark::DoNotOptimize(checksum);
     }
@@ -70,8 +71,22 @@ void randomFiveCardHands(benchmark::State& state)
         std::uint64_t checksum = 0;
         for (std::size_t at = 0; at < rows.size(); at += 5) {
             hand = { deck[rows[at]], deck[rows[at + 1]], deck[rows[at + 2]], deck[rows[at + 3]], deck[rows[at + 4]] };
-            checksum += evaluateFive(hand).key();
+            checksum += rankOfFive(hand);
         }
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * RANDOM_HANDS));
+}
+
+// The same hands as card ids straight into the tables, as the computer's simulations evaluate rows.
+void randomFiveCardHandsById(benchmark::State& state)
+{
+    const HandTables& tables = HandTables::get();
+    const std::vector<std::uint8_t> rows = randomRows(RANDOM_HANDS, 5);
+    for (auto _ : state) {
+        std::uint64_t checksum = 0;
+        for (std::size_t at = 0; at < rows.size(); at += 5)
+            checksum += tables.five(rows[at], rows[at + 1], rows[at + 2], rows[at + 3], rows[at + 4]);
         benchmark::DoNotOptimize(checksum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * RANDOM_HANDS));
@@ -87,8 +102,21 @@ void randomThreeCardRows(benchmark::State& state)
         std::uint64_t checksum = 0;
         for (std::size_t at = 0; at < rows.size(); at += 3) {
             hand = { deck[rows[at]], deck[rows[at + 1]], deck[rows[at + 2]] };
-            checksum += evaluateThree(hand).key();
+            checksum += rankOfThree(hand);
         }
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * RANDOM_HANDS));
+}
+
+void randomThreeCardRowsById(benchmark::State& state)
+{
+    const HandTables& tables = HandTables::get();
+    const std::vector<std::uint8_t> rows = randomRows(RANDOM_HANDS, 3);
+    for (auto _ : state) {
+        std::uint64_t checksum = 0;
+        for (std::size_t at = 0; at < rows.size(); at += 3)
+            checksum += tables.three(rows[at], rows[at + 1], rows[at + 2]);
         benchmark::DoNotOptimize(checksum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * RANDOM_HANDS));
@@ -132,7 +160,9 @@ void roundScoringWithDetailText(benchmark::State& state)
 
 BENCHMARK(allFiveCardHands)->Unit(benchmark::kMillisecond);
 BENCHMARK(randomFiveCardHands)->Unit(benchmark::kMillisecond);
+BENCHMARK(randomFiveCardHandsById)->Unit(benchmark::kMillisecond);
 BENCHMARK(randomThreeCardRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(randomThreeCardRowsById)->Unit(benchmark::kMillisecond);
 BENCHMARK(roundScoring);
 BENCHMARK(roundScoringWithDetailText);
 BENCHMARK_MAIN();
