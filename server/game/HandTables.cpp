@@ -98,6 +98,11 @@ const HandTables& HandTables::get()
     return tables;
 }
 
+HandRank HandTables::rankOf(const HandValue& value) const
+{
+    return static_cast<HandRank>(std::lower_bound(m_values.begin(), m_values.end(), value) - m_values.begin());
+}
+
 HandTables::HandTables()
 {
     const std::vector<Multiset> sets = allMultisets();

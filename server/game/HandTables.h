@@ -48,6 +48,8 @@ public:
     HandRank threeOfRanks(int a, int b, int c) const { return m_three[(a * 13 + b) * 13 + c]; }
     const HandValue& value(HandRank rank) const { return m_values[rank]; }
     std::size_t rankCount() const { return m_values.size(); }
+    // The strength of any value a three-card or five-card row can have.
+    HandRank rankOf(const HandValue& value) const;
 
 private:
     HandTables();
