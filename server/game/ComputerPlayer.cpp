@@ -13,6 +13,9 @@ namespace {
 
 // Opponent finishes simulated to learn what each row of a fantasy-land setting is likely to meet.
 constexpr int FANTASY_SAMPLES = 64;
+// Held against an imagined finish that ends mis-set beyond its score: the quick policy that imagines the
+// finish also misplays the other board, which makes a mis-set look cheaper than it is.
+constexpr double MISSET_AVERSION = 8;
 
 std::uint64_t mix(std::uint64_t value)
 {
@@ -150,8 +153,9 @@ public:
         completeBoard(theirs, deck, next, m_model);
         if (!mine.isComplete() || !theirs.isComplete())
             return m_model.ownWorth(finishBoard(mine, m_model, m_view.fantasy).ranks, m_view.fantasy);
-        return m_model.value(finishBoard(mine, m_model, m_view.fantasy).ranks, m_view.fantasy,
-            finishBoard(theirs, m_model, m_view.opponentFantasy).ranks, m_view.opponentFantasy);
+        const BoardRanks own = finishBoard(mine, m_model, m_view.fantasy).ranks;
+        return m_model.value(own, m_view.fantasy, finishBoard(theirs, m_model, m_view.opponentFantasy).ranks, m_view.opponentFantasy)
+            - (own.isMisset() ? MISSET_AVERSION : 0);
     }
 
     // The other board finished on the `sample`th deal, as the fantasy-land search meets it.

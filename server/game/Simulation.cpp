@@ -10,10 +10,6 @@ namespace {
 // Fantasy land's worth in points: the next round's thirteen cards at once bring big royalties.
 constexpr double FANTASY_WORTH = 8;
 
-// How likely a five-card row with this many suited (or connected) cards ends a flush (or straight),
-// given that the cards still to come can be steered to it.
-constexpr std::array<double, 5> FLUSH_CHANCE { 0, 0, 0.10, 0.22, 0.45 };
-constexpr std::array<double, 5> STRAIGHT_CHANCE { 0, 0, 0.05, 0.14, 0.30 };
 
 HandRank rankOfRow(const SimRow& row, const HandTables& tables)
 {
@@ -28,9 +24,11 @@ double strengthOf(Category category, int leadingRank)
 }
 
 struct RowEval {
-    double made { 0 }; // what the row holds now
-    double promise { 0 }; // what it is likely to hold once full
+    double made { 0 }; // what the row holds now, on the strength scale
+    double draws { 0 }; // flush and straight chances of a five-card row, in suited or connected cards
     double royalty { 0 };
+    double topCards { 0 }; // high unpaired cards on the top row, which crowd the rows below
+    int free { 0 };
     bool full { false };
     HandRank rank { 0 }; // when full
 };
@@ -44,10 +42,11 @@ RowEval evaluateRow(const SimRow& row, int rowIndex, const ScoreModel& model)
         eval.full = true;
         eval.rank = rankOfRow(row, tables);
         const HandValue& value = tables.value(eval.rank);
-        eval.made = eval.promise = strengthOf(value.category, value.ranks[0]);
+        eval.made = strengthOf(value.category, value.ranks[0]);
         eval.royalty = model.royalty(rowIndex, eval.rank);
         return eval;
     }
+    eval.free = row.capacity - row.size;
     std::array<int, 13> counts {};
     std::array<int, 4> suits {};
     int jokers = 0;
@@ -73,63 +72,62 @@ RowEval evaluateRow(const SimRow& row, int rowIndex, const ScoreModel& model)
         }
     }
     first += jokers;
-    Category category = first >= 5 ? Category::FIVE_OF_A_KIND
-        : first == 4               ? Category::QUADS
-        : first == 3               ? (second >= 2 ? Category::FULL_HOUSE : Category::TRIPS)
-        : first == 2               ? (second == 2 ? Category::TWO_PAIR : Category::PAIR)
-                                   : Category::HIGH_CARD;
-    eval.made = strengthOf(category, lead + 2);
-    const int free = row.capacity - row.size;
-    eval.promise = eval.made + 0.12 * free;
+    const Category category = first >= 5 ? Category::FIVE_OF_A_KIND
+        : first == 4                     ? Category::QUADS
+        : first == 3                     ? (second >= 2 ? Category::FULL_HOUSE : Category::TRIPS)
+        : first == 2                     ? (second == 2 ? Category::TWO_PAIR : Category::PAIR)
+                                         : Category::HIGH_CARD;
+    eval.made = row.size == 0 ? 0 : strengthOf(category, lead + 2);
     if (row.capacity == 3) {
         if (category == Category::PAIR || category == Category::TRIPS) {
             const int kicker = lead == 0 ? 1 : 0;
             const HandRank rank = category == Category::TRIPS ? tables.threeOfRanks(lead, lead, lead) : tables.threeOfRanks(lead, lead, kicker);
             eval.royalty = model.royalty(SHORT, rank);
+        } else {
+            for (int rank = 0; rank < 13; ++rank)
+                eval.topCards += counts[rank] * std::max(0, rank - 6);
         }
         return eval;
     }
-    const int most = *std::max_element(suits.begin(), suits.end()) + jokers;
-    const double flush = most == row.size && first == 1 ? FLUSH_CHANCE[std::min(row.size, std::uint8_t { 4 })] : 0;
-    double straight = 0;
-    if (first == 1 && row.size >= 2) {
-        const unsigned wheel = (mask << 1 | (mask >> 12 & 1)) & 0x1fff; // the ace also below the two
+    if (row.size >= 2 && first == 1) {
+        const int most = *std::max_element(suits.begin(), suits.end()) + jokers;
+        if (most == row.size)
+            eval.draws += 1.5 * (row.size - 1);
+        const unsigned wheel = (mask << 1 | (mask >> 12 & 1)) & 0x3fff; // the ace also below the two
         for (unsigned ranks : { mask << 1, wheel }) {
             const int low = __builtin_ctz(ranks), high = 31 - __builtin_clz(ranks);
-            if (high - low <= 4)
-                straight = STRAIGHT_CHANCE[std::min(row.size, std::uint8_t { 4 })];
+            if (ranks && high - low <= 4) {
+                eval.draws += row.size - 1;
+                break;
+            }
         }
     }
-    eval.promise += flush * std::max(0.0, 5.5 - eval.made) + straight * std::max(0.0, 4.5 - eval.made);
-    eval.royalty = 0.7 * (flush * model.royalty(rowIndex, tables.fiveOfRanks(0, 1, 2, 3, 5, true))
-        + straight * model.royalty(rowIndex, tables.fiveOfRanks(0, 1, 2, 3, 4, false)));
     if (category >= Category::TRIPS)
         eval.royalty += model.royalty(rowIndex, tables.fiveOfRanks(lead, lead, lead, lead == 0 ? 1 : 0, lead <= 1 ? 2 : 1, false));
     return eval;
 }
 
-// The chance-weighted cost of an upper row ending stronger than the one below it.
-double orderRisk(const RowEval& upper, const RowEval& lower, double missetCost)
+// What an upper row stronger than the one below it costs: all of a mis-set once the lower row is full.
+double orderCost(const RowEval& upper, const RowEval& lower, double missetCost)
 {
     if (upper.full && lower.full)
         return upper.rank > lower.rank ? missetCost + 20 : 0;
-    const double upperEnd = upper.full ? upper.made : upper.made + 0.5 * (upper.promise - upper.made);
-    const double lowerEnd = lower.full ? lower.made : lower.promise;
-    const double gap = upperEnd - lowerEnd + (lower.full ? 0.05 : 0.6);
-    return missetCost * std::clamp(gap / 1.2, 0.0, 1.0);
+    if (upper.made <= lower.made)
+        return 0;
+    // Each place still free in the lower row is a chance for it to catch up.
+    return (missetCost + upper.royalty) * (lower.full ? 1.0 : 1.0 - 0.08 * lower.free);
 }
 
 double combine(const std::array<RowEval, 3>& rows, const ScoreModel& model)
 {
-    const double missetCost = 3.0 * model.win() + 5;
-    double value = 0.5 * model.win() * (rows[SHORT].promise + rows[MIDDLE].promise + rows[LONG].promise)
-        + rows[SHORT].royalty + rows[MIDDLE].royalty + rows[LONG].royalty;
-    value -= orderRisk(rows[SHORT], rows[MIDDLE], missetCost) + orderRisk(rows[MIDDLE], rows[LONG], missetCost);
-    if (model.fantasyWorth() > 0 && rows[SHORT].royalty > 0) {
-        // A paired top that already meets the entry threshold; the rest of the board decides if it holds.
-        if (rows[SHORT].made >= model.fantasyEntryStrength())
-            value += 0.6 * model.fantasyWorth();
-    }
+    const double missetCost = 3.0 * model.win() + 6;
+    double value = 3 * rows[LONG].made + 2 * rows[MIDDLE].made + rows[SHORT].made
+        + rows[SHORT].royalty + rows[MIDDLE].royalty + rows[LONG].royalty
+        + 0.4 * rows[LONG].draws + 0.2 * rows[MIDDLE].draws - 0.15 * rows[SHORT].topCards;
+    value -= orderCost(rows[SHORT], rows[MIDDLE], missetCost) + orderCost(rows[MIDDLE], rows[LONG], missetCost);
+    // A paired top that already meets the entry threshold; the rest of the board decides if it holds.
+    if (model.fantasyWorth() > 0 && rows[SHORT].made >= model.fantasyEntryStrength())
+        value += 0.6 * model.fantasyWorth();
     return value;
 }
 
