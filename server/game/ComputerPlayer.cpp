@@ -15,7 +15,7 @@ namespace {
 constexpr int FANTASY_SAMPLES = 64;
 // Held against an imagined finish that ends mis-set beyond its score: the quick policy that imagines the
 // finish also misplays the other board, which makes a mis-set look cheaper than it is.
-constexpr double MISSET_AVERSION = 8;
+constexpr double MISSET_AVERSION = 16;
 
 std::uint64_t mix(std::uint64_t value)
 {
@@ -95,38 +95,37 @@ std::vector<Candidate> candidatesOf(const ComputerView& view)
     return candidates;
 }
 
-// Whether some cards still to come can complete the board without a mis-set: worked out exactly when
-// two places or fewer are left, else taken as possible.
-bool canStillBeSet(const SimBoard& board, const std::vector<CardId>& unseen, const ScoreModel& model)
+// Whether some cards still to come can fill the free places without a mis-set: searched card by card
+// when three places or fewer are left (within a bound on the boards tried), else taken as possible.
+bool fillsLegally(const SimBoard& board, const std::vector<CardId>& unseen, std::array<bool, CARD_IDS + 1>& used,
+    const ScoreModel& model, int& budget)
 {
-    const int free = BOARD_SIZE - board.placed();
-    if (free == 0)
-        return !finishBoard(board, model, false).ranks.isMisset();
-    if (free > 2)
-        return true;
-    std::vector<int> slots;
-    for (int row = SHORT; row <= LONG; ++row) {
-        for (int place = board.rows[row].size; place < board.rows[row].capacity; ++place)
-            slots.push_back(row);
-    }
-    for (std::size_t first = 0; first < unseen.size(); ++first) {
-        SimBoard one = board;
-        one.rows[slots[0]].add(unseen[first]);
-        if (free == 1) {
-            if (!finishBoard(one, model, false).ranks.isMisset())
-                return true;
+    int row = SHORT;
+    while (row <= LONG && board.rows[row].isFull())
+        ++row;
+    if (row > LONG)
+        return --budget < 0 || !finishBoard(board, model, false).ranks.isMisset();
+    for (CardId card : unseen) {
+        if (used[card])
             continue;
-        }
-        for (std::size_t second = 0; second < unseen.size(); ++second) {
-            if (second == first)
-                continue;
-            SimBoard two = one;
-            two.rows[slots[1]].add(unseen[second]);
-            if (!finishBoard(two, model, false).ranks.isMisset())
-                return true;
-        }
+        SimBoard next = board;
+        next.rows[row].add(card);
+        used[card] = true;
+        const bool found = fillsLegally(next, unseen, used, model, budget);
+        used[card] = false;
+        if (found)
+            return true;
     }
     return false;
+}
+
+bool canStillBeSet(const SimBoard& board, const std::vector<CardId>& unseen, const ScoreModel& model)
+{
+    if (BOARD_SIZE - board.placed() > 3)
+        return true;
+    std::array<bool, CARD_IDS + 1> used {};
+    int budget = 30000;
+    return fillsLegally(board, unseen, used, model, budget);
 }
 
 class TurnSearch {

@@ -112,7 +112,7 @@ double orderCost(const RowEval& upper, const RowEval& lower, double missetCost)
 {
     if (upper.full && lower.full)
         return upper.rank > lower.rank ? missetCost + 20 : 0;
-    if (upper.made <= lower.made)
+    if (upper.made + 0.2 <= lower.made)
         return 0;
     // Each place still free in the lower row is a chance for it to catch up.
     return (missetCost + upper.royalty) * (lower.full ? 1.0 : 1.0 - 0.08 * lower.free);
