@@ -1,6 +1,7 @@
 // tarrowind-server: the game server, or with --print-outbox a listing of the mail it sent.
 
 #include "BuildSettings.h"
+#include "server/Scripts.h"
 #include "server/accounts/Outbox.h"
 #include "server/http/GameServer.h"
 #include "server/http/ServerOptions.h"
@@ -39,6 +40,10 @@ int serve(const http::ServerOptions& options)
     setup.config = http::loadConfig(configPath);
     setup.databasePath = options.databasePath;
     setup.threads = options.threads;
+    setup.tlsCertificate = setup.config.tlsCertificate;
+    setup.tlsKey = setup.config.tlsKey;
+    server::addAllScripts(setup.scripts, setup.pages);
+    const char* scheme = setup.tlsCertificate.empty() ? "http" : "https";
 
     // Every thread started from here on leaves SIGINT and SIGTERM to the waiter below.
     sigset_t signals = stopSignals();
@@ -50,7 +55,7 @@ int serve(const http::ServerOptions& options)
         std::cerr << "tarrowind-server: cannot listen on " << options.host << ":" << options.port << "\n";
         return 1;
     }
-    std::cout << "tarrowind-server listening on http://" << options.host << ":" << port << "/tarrowind" << std::endl;
+    std::cout << "tarrowind-server listening on " << scheme << "://" << options.host << ":" << port << "/tarrowind" << std::endl;
 
     std::atomic<bool> finished { false };
     std::thread waiter([&] {

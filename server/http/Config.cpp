@@ -17,6 +17,16 @@ std::string requiredText(const nlohmann::json& json, const char* name)
     return found->get<std::string>();
 }
 
+std::string optionalText(const nlohmann::json& json, const char* name)
+{
+    auto found = json.find(name);
+    if (found == json.end())
+        return {};
+    if (!found->is_string())
+        throw ConfigError(std::string("config: \"") + name + "\" must be a text");
+    return found->get<std::string>();
+}
+
 }
 
 Config parseConfig(const std::string& text)
@@ -40,6 +50,8 @@ Config parseConfig(const std::string& text)
             throw ConfigError("config: \"baseUrl\" must be a text");
         config.baseUrl = baseUrl->get<std::string>();
     }
+    config.tlsCertificate = optionalText(json, "tlsCertificate");
+    config.tlsKey = optionalText(json, "tlsKey");
     return config;
 }
 

@@ -19,6 +19,8 @@ struct Config {
     std::string mailFolder;
     int pbkdf2Iterations { 100000 };
     std::string baseUrl;
+    std::string tlsCertificate;   // PEM files for HTTPS; plain HTTP without them
+    std::string tlsKey;
 };
 
 // Reads and checks the file; throws ConfigError naming what is wrong.

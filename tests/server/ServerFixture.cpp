@@ -1,6 +1,7 @@
 #include "tests/server/ServerFixture.h"
 
 #include "BuildSettings.h"
+#include "server/Scripts.h"
 #include "server/accounts/Crypto.h"
 #include "server/store/Database.h"
 
@@ -223,6 +224,7 @@ TestServer::TestServer(const std::function<void(http::ServerSetup&)>& adjust)
     setup.clock = m_clock.get();
     setup.log = m_log.get();
     setup.threads = TEST_THREADS;
+    server::addAllScripts(setup.scripts, setup.pages);
     if (adjust)
         adjust(setup);
     m_server = std::make_unique<http::GameServer>(setup);
