@@ -72,6 +72,14 @@ std::string_view withoutCarriageReturn(std::string_view line)
     return line;
 }
 
+// A gathered line without its "\n" or "\r\n".
+std::string_view lineText(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return withoutCarriageReturn(line);
+}
+
 }
 
 size_t RequestReader::feed(std::string_view bytes)
@@ -254,7 +262,7 @@ size_t RequestReader::feedChunked(std::string_view bytes)
     size_t used = feedLine(bytes, ended);
     if (!ended || isDone())
         return used;
-    std::string_view line = withoutCarriageReturn(m_line);
+    std::string_view line = lineText(m_line);
     switch (m_chunk) {
     case Chunk::Size:
         chunkSizeLine();
@@ -292,7 +300,7 @@ size_t RequestReader::feedLine(std::string_view bytes, bool& ended)
 
 void RequestReader::chunkSizeLine()
 {
-    std::string_view line = withoutCarriageReturn(m_line);
+    std::string_view line = lineText(m_line);
     line = trimmed(line.substr(0, line.find(';')));
     size_t size = 0;
     auto [end, problem] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
