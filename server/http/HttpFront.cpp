@@ -30,13 +30,9 @@ constexpr std::chrono::milliseconds LINGER { 1000 };
 constexpr std::chrono::milliseconds ACCEPT_PAUSE { 100 };
 constexpr const char* CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
-std::uint32_t eventsFor(IoStatus status)
+bool waits(IoStatus status)
 {
-    if (status == IoStatus::WantRead)
-        return EPOLLIN;
-    if (status == IoStatus::WantWrite)
-        return EPOLLOUT;
-    return 0;
+    return status == IoStatus::WantRead || status == IoStatus::WantWrite;
 }
 
 int listeningSocket(const std::string& host, int port)
@@ -100,7 +96,6 @@ struct HttpFront::Connection {
     bool closeAfterReply { false };
     bool headOnly { false };
     size_t served { 0 };
-    std::uint32_t events { EPOLLIN };
     Clocked::time_point deadline;
 };
 
@@ -207,7 +202,9 @@ void HttpFront::accept()
             continue;
         connection->phase = m_settings.tls ? Connection::Phase::Handshake : Connection::Phase::Reading;
         connection->deadline = Clocked::now() + (m_settings.tls ? m_settings.requestTimeout : m_settings.idleTimeout);
-        epoll_event event { EPOLLIN, { .u64 = connection->id } };
+        // Edge-triggered: the connection is told only of new readiness, and always reads or
+        // writes until the socket would block, so it never needs to change what it waits for.
+        epoll_event event { EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, { .u64 = connection->id } };
         if (epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event) != 0)
             continue;
         Connection& added = *connection;
@@ -222,7 +219,7 @@ void HttpFront::onEvent(std::uint64_t id, std::uint32_t events)
     if (found == m_connections.end())
         return;
     Connection& connection = *found->second;
-    // A connection whose request is with a worker waits for nothing; a hang-up ends it.
+    // A connection whose request is with a worker reads nothing meanwhile; a hang-up ends it.
     if (connection.phase == Connection::Phase::Busy) {
         if (events & (EPOLLHUP | EPOLLERR))
             close(connection);
@@ -243,8 +240,8 @@ void HttpFront::pump(Connection& connection)
                 connection.deadline = Clocked::now() + m_settings.idleTimeout;
                 continue;
             }
-            if (status == IoStatus::WantRead || status == IoStatus::WantWrite)
-                return watch(connection, eventsFor(status));
+            if (waits(status))
+                return;
             return close(connection);
         }
         if (connection.sent < connection.out.size()) {
@@ -253,8 +250,8 @@ void HttpFront::pump(Connection& connection)
                 connection.sent += written.bytes;
                 continue;
             }
-            if (written.status == IoStatus::WantRead || written.status == IoStatus::WantWrite)
-                return watch(connection, eventsFor(written.status));
+            if (waits(written.status))
+                return;
             return close(connection);
         }
         if (!connection.out.empty()) {
@@ -266,7 +263,7 @@ void HttpFront::pump(Connection& connection)
         }
         switch (connection.phase) {
         case Connection::Phase::Busy:
-            return watch(connection, 0);
+            return;
         case Connection::Phase::Reading:
             if (!connection.in.empty() && feedRequest(connection))
                 continue;
@@ -282,8 +279,8 @@ void HttpFront::pump(Connection& connection)
                 connection.in.append(buffer, got.bytes);
             continue;
         }
-        if (got.status == IoStatus::WantRead || got.status == IoStatus::WantWrite)
-            return watch(connection, eventsFor(got.status));
+        if (waits(got.status))
+            return;
         return close(connection);
     }
 }
@@ -351,15 +348,6 @@ void HttpFront::finishReply(Connection& connection)
     }
 }
 
-void HttpFront::watch(Connection& connection, std::uint32_t events)
-{
-    if (connection.events == events)
-        return;
-    connection.events = events;
-    epoll_event event { events, { .u64 = connection.id } };
-    epoll_ctl(m_epollFd, EPOLL_CTL_MOD, connection.stream->fd(), &event);
-}
-
 void HttpFront::close(Connection& connection)
 {
     epoll_ctl(m_epollFd, EPOLL_CTL_DEL, connection.stream->fd(), nullptr);
@@ -408,12 +396,17 @@ void HttpFront::workerLoop()
             response.status = 500;
             response.close = true;
         }
+        bool first = false;
         {
             std::lock_guard lock(m_mutex);
+            first = m_done.empty();
             m_done.push_back({ job.connection, std::move(response) });
         }
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(m_wakeFd, &one, sizeof one);
+        // The event thread takes every reply waiting when it wakes: one wake-up is enough.
+        if (first) {
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto written = ::write(m_wakeFd, &one, sizeof one);
+        }
     }
 }
 

@@ -75,7 +75,6 @@ private:
     void dispatch(Connection& connection);
     void finishReply(Connection& connection);
     void deliverReplies();
-    void watch(Connection& connection, std::uint32_t events);
     void close(Connection& connection);
     void cutOffLate();
     void workerLoop();
