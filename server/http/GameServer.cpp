@@ -81,7 +81,7 @@ GameServer::GameServer(ServerSetup setup)
     , m_log(m_setup.log ? *m_setup.log : std::cout)
     , m_connections(m_setup.databasePath)
 {
-    FrontSettings front { m_setup.threads, m_setup.requestTimeout, m_setup.idleTimeout, 1000, tlsFor(m_setup) };
+    FrontSettings front { m_setup.threads, 0, m_setup.requestTimeout, m_setup.idleTimeout, 1000, tlsFor(m_setup) };
     {
         store::Database db(m_setup.databasePath);
         store::migrate(db);
