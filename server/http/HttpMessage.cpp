@@ -1,6 +1,7 @@
 #include "server/http/HttpMessage.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace http {
@@ -52,6 +53,12 @@ std::string HttpResponse::serialize(bool withBody) const
     if (withBody)
         out += body;
     return out;
+}
+
+bool isKnownMethod(std::string_view method)
+{
+    static constexpr std::array<std::string_view, 9> METHODS { "GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE" };
+    return std::find(METHODS.begin(), METHODS.end(), method) != METHODS.end();
 }
 
 const char* reasonPhrase(int status)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,5 +41,7 @@ struct HttpResponse {
 };
 
 const char* reasonPhrase(int status);
+// GET, HEAD, POST, PUT, DELETE, OPTIONS, PATCH, CONNECT or TRACE.
+bool isKnownMethod(std::string_view method);
 
 }

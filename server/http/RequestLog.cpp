@@ -1,7 +1,7 @@
 #include "server/http/RequestLog.h"
 
-#include <algorithm>
-#include <array>
+#include "server/http/HttpMessage.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -11,8 +11,6 @@ namespace {
 
 constexpr size_t MAX_FIELD = 80;
 constexpr size_t MAX_TEXT = 200;
-
-constexpr std::array<std::string_view, 9> METHODS { "GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE" };
 
 // Only printable ASCII, cut to a bound, so nothing sent can forge a line or drive a terminal.
 std::string printable(const std::string& text, size_t bound, bool blanks)
@@ -25,8 +23,7 @@ std::string printable(const std::string& text, size_t bound, bool blanks)
 
 std::string knownMethod(const std::string& method)
 {
-    bool known = std::find(METHODS.begin(), METHODS.end(), method) != METHODS.end();
-    return known ? method : "-";
+    return isKnownMethod(method) ? method : "-";
 }
 
 }

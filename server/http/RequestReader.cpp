@@ -1,7 +1,8 @@
 #include "server/http/RequestReader.h"
 
+#include "server/http/Form.h"
+
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -10,8 +11,6 @@ namespace http {
 namespace {
 
 constexpr size_t MAX_CHUNK_LINE = 1024;
-
-constexpr std::array<std::string_view, 9> METHODS { "GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE" };
 
 bool isTokenChar(unsigned char c)
 {
@@ -39,30 +38,13 @@ std::string lowered(std::string_view text)
     return lower;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" is a byte; "+" stays as it is in a path.
+// "%XX" is a byte; a "+" stays as it is in a path.
 std::string decodePath(std::string_view path)
 {
-    std::string decoded;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size() && hexDigit(path[i + 1]) >= 0 && hexDigit(path[i + 2]) >= 0) {
-            decoded += char(hexDigit(path[i + 1]) * 16 + hexDigit(path[i + 2]));
-            i += 2;
-        } else {
-            decoded += path[i];
-        }
-    }
-    return decoded;
+    std::string plusKept;
+    for (char c : path)
+        plusKept += c == '+' ? std::string_view("%2B") : std::string_view(&c, 1);
+    return decodeComponent(plusKept);
 }
 
 std::string_view withoutCarriageReturn(std::string_view line)
@@ -172,7 +154,7 @@ bool RequestReader::readRequestLine(std::string_view line)
     std::string_view method = line.substr(0, first);
     std::string_view target = line.substr(first + 1, second - first - 1);
     std::string_view version = line.substr(second + 1);
-    if (std::find(METHODS.begin(), METHODS.end(), method) == METHODS.end())
+    if (!isKnownMethod(method))
         return false;
     m_request.method = std::string(method);
     if (version != "HTTP/1.1" && version != "HTTP/1.0")
