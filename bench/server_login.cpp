@@ -4,6 +4,7 @@
 // (PBKDF2; the build's config value by default).
 
 #include "BuildSettings.h"
+#include "server/Scripts.h"
 #include "server/accounts/AccountStore.h"
 #include "server/accounts/Crypto.h"
 #include "server/accounts/SessionGuard.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     setup.databasePath = (folder / "bench.db").string();
     setup.log = &quiet;
     setup.threads = options.clients + 8;
+    server::addAllScripts(setup.scripts, setup.pages);
     setup.scripts["whoAmI.php"] = whoAmI;
     http::GameServer server(setup);
     int port = server.bind("127.0.0.1", 0);

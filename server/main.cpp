@@ -1,6 +1,7 @@
 // tarrowind-server: the game server, or with --print-outbox a listing of the mail it sent.
 
 #include "server/accounts/MailSender.h"
+#include "server/Scripts.h"
 #include "server/accounts/Outbox.h"
 #include "server/http/GameServer.h"
 #include "server/http/ServerOptions.h"
@@ -76,6 +77,10 @@ int serve(const http::ServerOptions& options)
     setup.config = http::loadConfig(source);
     setup.databasePath = options.databasePath;
     setup.threads = options.threads;
+    setup.tlsCertificate = setup.config.tlsCertificate;
+    setup.tlsKey = setup.config.tlsKey;
+    server::addAllScripts(setup.scripts, setup.pages);
+    const char* scheme = setup.tlsCertificate.empty() ? "http" : "https";
     http::Config config = setup.config;
     std::string databasePath = setup.databasePath;
     makeDatabaseFolder(databasePath);
@@ -91,7 +96,7 @@ int serve(const http::ServerOptions& options)
         std::cerr << "tarrowind-server: cannot listen on " << options.host << ":" << options.port << "\n";
         return 1;
     }
-    std::cout << "tarrowind-server listening on http://" << options.host << ":" << port << "/tarrowind; database "
+    std::cout << "tarrowind-server listening on " << scheme << "://" << options.host << ":" << port << "/tarrowind; database "
               << databasePath << "; config " << describeConfig(source) << "; mail " << describeMail(config)
               << std::endl;
 

@@ -115,6 +115,8 @@ Config parseConfig(const std::string& text)
             { "pbkdf2Iterations", [&](auto& key, auto& value) { config.pbkdf2Iterations = wholeNumber(value, key, 1, 10000000); } },
             { "baseUrl", [&](auto& key, auto& value) { config.baseUrl = http::text(value, key); } },
             { "sessionExpiryDays", [&](auto& key, auto& value) { config.sessionExpiryDays = wholeNumber(value, key, 1, 36500); } },
+            { "tlsCertificate", [&](auto& key, auto& value) { config.tlsCertificate = http::text(value, key); } },
+            { "tlsKey", [&](auto& key, auto& value) { config.tlsKey = http::text(value, key); } },
             { "smtp", [&](auto&, auto& value) { config.smtp = parseSmtp(value); } },
         });
     for (const char* required : { "requestKey", "passwordSalt" })

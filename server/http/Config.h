@@ -40,6 +40,8 @@ struct Config {
     std::string baseUrl;   // the public address of /tarrowind for mailed links; empty: where the server listens
     SmtpSettings smtp;
     int sessionExpiryDays { 90 };   // a session unused this long is refused
+    std::string tlsCertificate;   // PEM files for HTTPS; plain HTTP without them
+    std::string tlsKey;
 };
 
 // Reads and checks the file; throws ConfigError naming what is wrong.
