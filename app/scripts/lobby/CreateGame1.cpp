@@ -34,20 +34,17 @@ void CreateGame1::initialize(const nlohmann::json& params)
 
 void CreateGame1::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_listHelper->calculateMeasurements();
 }
 
-void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& view)
+void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    cleanUp();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
     platform::Size content = m_context.runtime().contentSize();
     auto background = m_context.runtime().display().newRect(view, content.width, content.height);
     background->setReferencePoint(platform::ReferencePoint::TopLeft);
     background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
 
     m_listHelper->drawTabBar(view, "Scoring Rules");
     m_listHelper->addBackButton(view, "Back", [this] { goBack(); });
@@ -159,24 +156,10 @@ void CreateGame1::goBack()
     m_context.runtime().gotoScene(SELECT_OPPONENT_SCENE);
 }
 
-// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
-void CreateGame1::destroy(platform::SceneEvent& event)
-{
-    if (event.view && event.view == m_view.lock())
-        cleanUp();
-}
-
 void CreateGame1::cleanUp()
 {
-    removeDisplayObjects(m_displayObjects);
-    if (m_list) {
-        m_list->onRowRender = nullptr;
-        m_list->onRowTouch = nullptr;
-        m_list->removeSelf();
-        m_list.reset();
-    }
-    releaseListHelper();
-    m_view.reset();
+    endDrawing();
+    m_list.reset();
 }
 
 }

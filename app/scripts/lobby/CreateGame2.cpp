@@ -68,20 +68,17 @@ void CreateGame2::initialize(const Json& params)
 
 void CreateGame2::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_listHelper->calculateMeasurements();
 }
 
-void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& view)
+void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    cleanUp();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
     platform::Size content = m_context.runtime().contentSize();
     auto background = m_context.runtime().display().newRect(view, content.width, content.height);
     background->setReferencePoint(platform::ReferencePoint::TopLeft);
     background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
 
     m_listHelper->drawTabBar(view, m_name);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
@@ -125,7 +122,6 @@ void CreateGame2::drawRefusal(const std::shared_ptr<platform::Group>& view)
             .colour = platform::BLACK });
     message->setReferencePoint(platform::ReferencePoint::TopCenter);
     message->setPosition(0.5 * content.width, m.topLeft.y + m.verticalPadding);
-    m_displayObjects.push_back(message);
 }
 
 void CreateGame2::drawRow(const platform::RowRenderEvent& event)
@@ -280,8 +276,8 @@ void CreateGame2::onBack()
 
 void CreateGame2::redraw()
 {
-    if (auto view = m_view.lock())
-        drawScreen(view);
+    if (isDrawn())
+        drawScreen(view());
 }
 
 void CreateGame2::save()
@@ -305,23 +301,10 @@ void CreateGame2::leave()
     m_context.runtime().gotoScene(m_back, { .params = std::move(params) });
 }
 
-// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
-void CreateGame2::destroy(platform::SceneEvent& event)
-{
-    if (event.view && event.view == m_view.lock())
-        cleanUp();
-}
-
 void CreateGame2::cleanUp()
 {
-    removeDisplayObjects(m_displayObjects);
-    if (m_list) {
-        m_list->onRowRender = nullptr;
-        m_list->removeSelf();
-        m_list.reset();
-    }
-    releaseListHelper();
-    m_view.reset();
+    endDrawing();
+    m_list.reset();
 }
 
 }

@@ -29,7 +29,6 @@ public:
     explicit CreateGame2(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void initialize(const nlohmann::json& params);
@@ -67,8 +66,6 @@ private:
     ChosenValues m_values;
     std::vector<ScoringEditorRow> m_rows;
     std::shared_ptr<platform::ListView> m_list;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "app/scripts/lobby/CreateGame3.h"
 
+#include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/lobby/OpponentRecord.h"
 #include "app/scripts/lobby/ScoringRules.h"
@@ -62,18 +63,17 @@ void CreateGame3::exit(platform::SceneEvent&)
 
 void CreateGame3::drawScreen()
 {
-    cleanUp();
+    beginDrawing();
     initialize();
     calculateMeasurements();
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Runtime& runtime = m_context.runtime();
     platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(view(), content.width, content.height);
+    auto background = runtime.display().newRect(layer(), content.width, content.height);
     background->setReferencePoint(platform::ReferencePoint::TopLeft);
     background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
-    m_listHelper->drawTabBar(view(), "Select Opponent");
-    m_listHelper->addBackButton(view(), "Back", [this] { goBack(); });
+    m_listHelper->drawTabBar(layer(), "Select Opponent");
+    m_listHelper->addBackButton(layer(), "Back", [this] { goBack(); });
 
     double labelFontSize = m.m_screenEntries.at("labelFontSize");
     double displayFontSize = m.m_screenEntries.at("displayFontSize");
@@ -92,14 +92,12 @@ void CreateGame3::drawScreen()
     button->setReferencePoint(platform::ReferencePoint::TopCenter);
     button->setPosition(0.5 * content.width, platform::getTop(*alias) + paddingBetween);
     button->onPress = [this](const platform::ButtonEvent&) { createGame(); };
-    view()->insert(button);
-    m_displayObjects.push_back(button);
+    layer()->insert(button);
     m_listHelper->titleBarToFront();
 }
 
 void CreateGame3::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
 }
 
 void CreateGame3::calculateMeasurements()
@@ -114,10 +112,9 @@ void CreateGame3::calculateMeasurements()
 std::shared_ptr<platform::DisplayObject> CreateGame3::drawText(const std::string& text, double size, double top)
 {
     const Measurements& m = m_listHelper->getMeasurements();
-    auto shown = m_context.runtime().display().newText(view(), { .text = text, .font = m.fontName, .fontSize = size });
+    auto shown = m_context.runtime().display().newText(layer(), { .text = text, .font = m.fontName, .fontSize = size });
     shown->setReferencePoint(platform::ReferencePoint::TopCenter);
     shown->setPosition(0.5 * m_context.runtime().contentSize().width, top);
-    m_displayObjects.push_back(shown);
     return shown;
 }
 
@@ -164,7 +161,7 @@ void CreateGame3::onGameCreated(const std::string& body)
         m_context.runtime().showAlert(REFUSAL_TITLE, message, { "OK" });
         return;
     }
-    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE, { .params = { { "mode", 2 } } });
+    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE, { .params = { { "mode", static_cast<int>(ListOfGames::ALLGAMES) } } });
 }
 
 void CreateGame3::goBack()
@@ -176,8 +173,7 @@ void CreateGame3::goBack()
 
 void CreateGame3::cleanUp()
 {
-    removeDisplayObjects(m_displayObjects);
-    releaseListHelper();
+    endDrawing();
 }
 
 }

@@ -63,9 +63,8 @@ void ListOfGames::enter(platform::SceneEvent& event)
 {
     const Json& params = event.params;
     bool allGames = params.is_object() && params.contains("mode") && params["mode"].is_number_integer()
-        && params["mode"].get<int64_t>() == ALLGAMES;
+        && params["mode"].get<int64_t>() == static_cast<int64_t>(ALLGAMES);
     m_mode = allGames ? ALLGAMES : YOURTURN;
-    cancelTimers();
     startPolling();
     drawScreen();
     if (m_context.state().m_adManager)
@@ -84,23 +83,22 @@ std::string ListOfGames::me() const
 
 void ListOfGames::startPolling()
 {
-    m_timerStash.push_back(m_context.runtime().startTimer(
+    stopPolling();
+    m_polling = m_context.runtime().startTimer(
         POLL_MS,
         [this] {
             if (m_mode == YOURTURN)
                 getYourTurnGameData();
         },
-        platform::TimerMode::Repeat));
+        platform::TimerMode::Repeat, platform::Lifetime::Visit);
 }
 
-void ListOfGames::cancelTimers()
+void ListOfGames::stopPolling()
 {
     platform::Runtime& runtime = m_context.runtime();
-    for (const platform::TimerHandle& timer : m_timerStash) {
-        if (runtime.timers().isRunning(timer))
-            runtime.cancelTimer(timer);
-    }
-    m_timerStash.clear();
+    if (runtime.timers().isRunning(m_polling))
+        runtime.cancelTimer(m_polling);
+    m_polling = {};
 }
 
 // ---- drawing the screen
@@ -108,17 +106,16 @@ void ListOfGames::cancelTimers()
 void ListOfGames::drawScreen()
 {
     m_context.runtime().push().setBadge(0);
-    removeDrawing();
+    beginDrawing();
     initialize();
     readAliasCache();
     calculateMeasurements();
 
     platform::Runtime& runtime = m_context.runtime();
-    const std::shared_ptr<platform::Group>& group = view();
+    const std::shared_ptr<platform::Group>& group = layer();
     platform::Size content = runtime.contentSize();
     auto background = runtime.display().newRect(group, content.width, content.height);
     place(*background, platform::ReferencePoint::TopLeft, 0, 0);
-    m_displayObjects.push_back(background);
 
     m_listHelper->drawTabBar(group, "Games");
     m_listHelper->addLeftHandSideButton(group, MORE_BUTTON, [this] { toggleMenu(); });
@@ -132,7 +129,11 @@ void ListOfGames::drawScreen()
 
 void ListOfGames::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
+    m_listView.reset();
+    m_menu.reset();
+    m_badge.reset();
+    m_entries.clear();
+    m_aliases.reset();
     m_avatars = std::make_unique<Avatar>(m_context.runtime().display());
     m_cancelScrollEvents = false;
 }
@@ -161,10 +162,9 @@ void ListOfGames::drawRefreshText()
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m_refreshText = m_context.runtime().display().newText(
-        view(), { .text = "Refresh...", .font = m.fontName, .fontSize = m.fontSize, .colour = REFRESH_GREY });
+        layer(), { .text = "Refresh...", .font = m.fontName, .fontSize = m.fontSize, .colour = REFRESH_GREY });
     place(*m_refreshText, platform::ReferencePoint::TopCenter, 0.5 * content.width, m.topLeft.y);
     m_refreshText->setVisible(false);
-    m_displayObjects.push_back(m_refreshText);
 }
 
 // ---- the list requests
@@ -208,8 +208,7 @@ void ListOfGames::getGameData()
 
 void ListOfGames::getYourTurnGameData()
 {
-    if (m_listHelper)
-        m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     if (m_cancelScrollEvents)
         return;
     send("getYourTurnGames.php", listBody(m_context.state()), [this](const std::string& body) { onGotGameData(body); });
@@ -217,7 +216,7 @@ void ListOfGames::getYourTurnGameData()
 
 void ListOfGames::getAliases(Continuation continuation)
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     send("getAliases.php", listBody(m_context.state()), [this, continuation](const std::string& body) {
         storeAliasCache(m_context.state().m_settings, body);
         m_aliases = AliasMap::fromText(body);
@@ -229,7 +228,7 @@ void ListOfGames::getAliases(Continuation continuation)
 void ListOfGames::onGotGameData(const std::string& body)
 {
     // A reply that reaches a dragged list is dropped; the spinner stays until the next build.
-    if (m_cancelScrollEvents || !m_listHelper)
+    if (m_cancelScrollEvents)
         return;
     Json reply = Json::parse(body, nullptr, false);
     if (!reply.is_object())
@@ -314,8 +313,7 @@ void ListOfGames::drawListView()
     m_listView->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
     m_listView->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
     m_listView->onScroll = [this](const platform::ScrollEvent& event) { onScroll(event); };
-    view()->insert(m_listView);
-    m_displayObjects.push_back(m_listView);
+    layer()->insert(m_listView);
 }
 
 void ListOfGames::drawRow(const platform::RowRenderEvent& event)
@@ -455,8 +453,7 @@ void ListOfGames::drawBadge()
 {
     if (m_badge)
         m_badge->removeSelf();
-    m_badge = m_context.runtime().display().newGroup(view());
-    m_displayObjects.push_back(m_badge);
+    m_badge = m_context.runtime().display().newGroup(layer());
     std::optional<platform::Point> corner = m_listHelper->getNotificationCoordForButton(ListHelper::LEFTBUTTON);
     if (corner)
         m_listHelper->drawChatNotifier(m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats));
@@ -500,23 +497,20 @@ void ListOfGames::onScroll(const platform::ScrollEvent& event)
 
 void ListOfGames::onPull()
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     State& state = m_context.state();
     int64_t now = m_context.runtime().clock().nowSeconds();
     m_refreshText->setVisible(true);
     m_refreshText->toFront();
     if (!state.m_lastRefresh || *state.m_lastRefresh + 6 < now) {
         state.m_lastRefresh = now;
-        cancelTimers();
         startPolling();
         requestList();
     } else {
-        m_timerStash.push_back(m_context.runtime().startTimer(REFRESH_FLASH_MS, [this] {
-            if (!m_listHelper)
-                return;
+        m_context.runtime().startTimer(REFRESH_FLASH_MS, [this] {
             m_refreshText->setVisible(false);
             m_listHelper->stopSpinner();
-        }));
+        });
     }
     if (state.m_adManager)
         state.m_adManager->showBannerAd();
@@ -525,14 +519,14 @@ void ListOfGames::onPull()
 void ListOfGames::seeAllGames()
 {
     m_mode = ALLGAMES;
-    cancelTimers();
-    m_listHelper->startSpinner(view());
+    stopPolling();
+    m_listHelper->startSpinner(layer());
     getGameData();
 }
 
 void ListOfGames::openGame(const GameListEntry& entry)
 {
-    cancelTimers();
+    stopPolling();
     m_cancelScrollEvents = true;
     hideAd();
     Json params = Json::object();
@@ -546,7 +540,7 @@ void ListOfGames::openGame(const GameListEntry& entry)
 
 void ListOfGames::acceptInvitation(const GameListEntry& entry)
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("playerID", me());
     body.add("gameID", *entry.gameID);
@@ -557,7 +551,7 @@ void ListOfGames::acceptInvitation(const GameListEntry& entry)
 
 void ListOfGames::declineInvitation(const GameListEntry& entry)
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("gameID", *entry.gameID);
     body.add("key", m_context.state().m_key);
@@ -615,8 +609,7 @@ void ListOfGames::drawMenu()
     double left = anchor ? platform::getLeft(*anchor) : m.m_leftPadding;
     double top = anchor ? platform::getBottom(*anchor) : m.topLeft.y;
     double height = anchor ? anchor->height() : m.button.height;
-    m_menu = m_context.runtime().display().newGroup(view());
-    m_displayObjects.push_back(m_menu);
+    m_menu = m_context.runtime().display().newGroup(layer());
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -695,22 +688,8 @@ void ListOfGames::track(const std::string& text)
 
 void ListOfGames::cleanUp()
 {
-    cancelTimers();
-    removeDrawing();
-}
-
-// Polling outlives a redraw; only leaving the screen ends it.
-void ListOfGames::removeDrawing()
-{
-    removeDisplayObjects(m_displayObjects);
-    m_listView.reset();
-    m_refreshText.reset();
-    m_menu.reset();
-    m_badge.reset();
-    m_entries.clear();
-    releaseListHelper();
-    m_avatars.reset();
-    m_aliases.reset();
+    stopPolling();
+    endDrawing();
 }
 
 }

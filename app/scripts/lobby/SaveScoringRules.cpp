@@ -47,7 +47,6 @@ void SaveScoringRules::initialize(const Json& params)
 
 void SaveScoringRules::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_listHelper->calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
@@ -59,16 +58,14 @@ void SaveScoringRules::calculateMeasurements()
     m.m_screenEntries["submitButton.y"] = m.m_screenEntries["dialog.y"] + m.textBox.height + m.button.height;
 }
 
-void SaveScoringRules::drawScreen(const std::shared_ptr<platform::Group>& view)
+void SaveScoringRules::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
     platform::Size content = m_context.runtime().contentSize();
     auto background = m_context.runtime().display().newRect(view, content.width, content.height);
     background->setReferencePoint(platform::ReferencePoint::TopLeft);
     background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
 
     m_listHelper->drawTabBar(view, "Save");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
@@ -85,7 +82,6 @@ void SaveScoringRules::drawLabel(const std::shared_ptr<platform::Group>& view)
         view, { .text = "Save As", .font = platform::SYSTEM_FONT, .fontSize = m.fontSize, .colour = platform::BLACK });
     label->setReferencePoint(platform::ReferencePoint::TopLeft);
     label->setPosition(m.m_screenEntries.at("label.x"), m.m_screenEntries.at("label.y"));
-    m_displayObjects.push_back(label);
 }
 
 void SaveScoringRules::drawField(const std::shared_ptr<platform::Group>& view)
@@ -124,7 +120,6 @@ void SaveScoringRules::drawOkButton(const std::shared_ptr<platform::Group>& view
     button->setPosition(m.m_screenEntries.at("submitButton.x"), m.m_screenEntries.at("submitButton.y"));
     button->onPress = [this](const platform::ButtonEvent&) { onOk(); };
     view->insert(button);
-    m_displayObjects.push_back(button);
 }
 
 void SaveScoringRules::onOk()
@@ -158,23 +153,10 @@ void SaveScoringRules::exit(platform::SceneEvent&)
     platform::dismissKeyboard(m_context.runtime());
 }
 
-// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
-void SaveScoringRules::destroy(platform::SceneEvent& event)
-{
-    if (event.view && event.view == m_view.lock())
-        cleanup();
-}
-
 void SaveScoringRules::cleanup()
 {
-    removeDisplayObjects(m_displayObjects);
-    if (m_field) {
-        m_field->onUserInput = nullptr;
-        m_field->removeSelf();
-        m_field.reset();
-    }
-    releaseListHelper();
-    m_view.reset();
+    endDrawing();
+    m_field.reset();
 }
 
 }

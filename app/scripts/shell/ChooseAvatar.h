@@ -43,7 +43,6 @@ private:
     AccountForm m_values;
     std::unique_ptr<Avatar> m_avatarImages;
     std::shared_ptr<platform::ListView> m_list;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
 };
 
 }

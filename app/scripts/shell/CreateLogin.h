@@ -53,8 +53,6 @@ private:
     bool m_emailError { false };
     bool m_passwordError { false };
     std::map<std::string, std::shared_ptr<platform::TextField>> m_displayObjects;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_drawn;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

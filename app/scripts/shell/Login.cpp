@@ -101,7 +101,6 @@ bool Login::setPlayer(const std::string& playerID)
 
 void Login::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_listHelper->calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
@@ -124,12 +123,11 @@ double Login::entry(const std::string& key) const
     return m_listHelper->getMeasurements().m_screenEntries.at(key);
 }
 
-void Login::drawLogin(const std::shared_ptr<platform::Group>& view, const std::string& message)
+void Login::drawLogin(const std::shared_ptr<platform::Group>& sceneView, const std::string& message)
 {
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    m_displayObjects["background"] = drawWhitePage(m_context.runtime(), view);
+    drawWhitePage(m_context.runtime(), view);
     drawMessagePlace(message);
     drawForm();
     drawGuestChoice();
@@ -138,11 +136,9 @@ void Login::drawLogin(const std::shared_ptr<platform::Group>& view, const std::s
         addDeveloperButtons();
 }
 
-void Login::place(const std::shared_ptr<platform::DisplayObject>& object, const std::string& key)
+void Login::place(const std::shared_ptr<platform::DisplayObject>& object)
 {
-    if (auto view = m_view.lock())
-        view->insert(object);
-    m_displayObjects[key] = object;
+    layer()->insert(object);
 }
 
 void Login::drawMessagePlace(const std::string& message)
@@ -155,7 +151,7 @@ void Login::drawMessagePlace(const std::string& message)
     m_error->setReferencePoint(platform::ReferencePoint::TopCenter);
     m_error->setPosition(entry("error.x"), entry("error.y"));
     m_error->setVisible(!message.empty());
-    place(m_error, "error");
+    place(m_error);
 }
 
 void Login::drawForm()
@@ -166,35 +162,35 @@ void Login::drawForm()
     double padding = entry("padding");
     double left = entry("checkbox.x");
     double top = entry("error.y") + 2 * m.fontSize + padding;
-    auto label = [&](const std::string& text, const std::string& key) {
+    auto label = [&](const std::string& text) {
         auto shown = runtime.display().newText(nullptr, { .text = text, .font = m.fontName, .fontSize = m.fontSize });
         shown->setReferencePoint(platform::ReferencePoint::TopLeft);
         shown->setPosition(left, top);
-        place(shown, key);
+        place(shown);
         top += shown->height() + padding;
     };
-    auto field = [&](bool secure, const std::string& key) {
+    auto field = [&](bool secure) {
         auto made = makeWayInField(runtime,
             { .left = 0, .top = top, .width = content.width, .height = entry("loginTextBox.height"),
                 .fontSize = m.fontSize, .isSecure = secure });
-        place(made, key);
+        place(made);
         top += made->height() + padding;
         return made;
     };
-    label("Email", "emailLabel");
-    m_login = field(false, "login");
-    label("Password", "passwordLabel");
-    m_password = field(true, "password");
+    label("Email");
+    m_login = field(false);
+    label("Password");
+    m_password = field(true);
 
     m_remember = platform::Switch::create(runtime,
         { .style = platform::SwitchStyle::Checkbox, .width = m.radioSize, .height = m.radioSize, .initialSwitchState = true });
     m_remember->setName("remember");
     m_remember->setPosition(left, top);
-    place(m_remember, "remember");
+    place(m_remember);
     auto rememberText = runtime.display().newText(nullptr, { .text = REMEMBER_TEXT, .font = m.fontName, .fontSize = m.fontSize });
     rememberText->setReferencePoint(platform::ReferencePoint::TopLeft);
     rememberText->setPosition(left + m.radioSize + padding, top);
-    place(rememberText, "rememberText");
+    place(rememberText);
     m_nextTop = top + m.radioSize + padding;
 }
 
@@ -210,12 +206,12 @@ void Login::drawGuestChoice()
         [this] { requestLogin(); });
     submit->setReferencePoint(platform::ReferencePoint::TopCenter);
     submit->setPosition(centreX, m_nextTop);
-    place(submit, "submit");
+    place(submit);
 
     auto orText = runtime.display().newText(nullptr, { .text = "Or", .font = m.fontName, .fontSize = m.fontSize });
     orText->setReferencePoint(platform::ReferencePoint::TopCenter);
     orText->setPosition(centreX, m_nextTop + m.button.height + padding);
-    place(orText, "or");
+    place(orText);
 
     auto guest = makeWayInButton(runtime,
         { .label = "Play As Guest", .font = m.fontName, .fontSize = m.fontSize, .width = 1.5 * m.button.width,
@@ -223,7 +219,7 @@ void Login::drawGuestChoice()
         [this] { playAsGuest(); });
     guest->setReferencePoint(platform::ReferencePoint::TopCenter);
     guest->setPosition(centreX, platform::getBottom(*orText) + m.button.height);
-    place(guest, "playAsGuest");
+    place(guest);
 }
 
 void Login::addButtons()
@@ -232,16 +228,16 @@ void Login::addButtons()
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = runtime.contentSize();
     double width = entry("optionButtons.width");
-    auto bottomButton = [&](const std::string& label, std::function<void()> action, double left, const std::string& key) {
+    auto bottomButton = [&](const std::string& label, std::function<void()> action, double left) {
         auto button = makeWayInButton(runtime,
             { .label = label, .font = m.fontName, .fontSize = m.fontSize, .width = width, .height = m.button.height },
             std::move(action));
         button->setReferencePoint(platform::ReferencePoint::BottomLeft);
         button->setPosition(left, content.height);
-        place(button, key);
+        place(button);
     };
-    bottomButton("Create Account", [this] { onCreateAccount(); }, 0, "createAccount");
-    bottomButton("Forgot Password", [this] { onForgotPassword(); }, width, "forgotPassword");
+    bottomButton("Create Account", [this] { onCreateAccount(); }, 0);
+    bottomButton("Forgot Password", [this] { onForgotPassword(); }, width);
 }
 
 void Login::addDeveloperButtons()
@@ -249,7 +245,7 @@ void Login::addDeveloperButtons()
     platform::Runtime& runtime = m_context.runtime();
     const Measurements& m = m_listHelper->getMeasurements();
     const AppConfig& config = m_context.config();
-    auto developerButton = [&](const std::string& label, double centreX, std::function<void()> action, const std::string& key) {
+    auto developerButton = [&](const std::string& label, double centreX, std::function<void()> action) {
         platform::ImageButtonOptions options;
         options.defaultFile = "images/button.png";
         options.overFile = "images/button.png";
@@ -262,12 +258,12 @@ void Login::addDeveloperButtons()
         button->onRelease = [action = std::move(action)](const platform::ButtonEvent&) { action(); };
         button->setReferencePoint(platform::ReferencePoint::Center);
         button->setPosition(centreX, DEVELOPER_ROW_Y);
-        place(button, key);
+        place(button);
     };
     developerButton(config.m_devLabel1, DEVELOPER_FIRST_X,
-        [this, id = config.m_devPlayer1] { enterAsDeveloper(id, true); }, "developer1");
+        [this, id = config.m_devPlayer1] { enterAsDeveloper(id, true); });
     developerButton(SECOND_DEVELOPER_LABEL, DEVELOPER_FIRST_X + m.button.width + DEVELOPER_GAP,
-        [this, id = config.m_devPlayer2] { enterAsDeveloper(id, false); }, "developer2");
+        [this, id = config.m_devPlayer2] { enterAsDeveloper(id, false); });
 }
 
 void Login::enterAsDeveloper(const std::string& playerID, bool registerPush)
@@ -441,27 +437,21 @@ void Login::onForgotPassword()
 
 void Login::startSpinner()
 {
-    if (m_listHelper)
-        m_listHelper->startSpinner(m_view.lock());
+    m_listHelper->startSpinner(layer());
 }
 
 void Login::stopSpinner()
 {
-    if (m_listHelper)
-        m_listHelper->stopSpinner();
+    m_listHelper->stopSpinner();
 }
 
 void Login::cleanup()
 {
-    for (auto& [key, object] : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    endDrawing();
     m_login.reset();
     m_password.reset();
     m_remember.reset();
     m_error.reset();
-    releaseListHelper();
-    m_view.reset();
 }
 
 }

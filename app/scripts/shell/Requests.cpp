@@ -37,9 +37,9 @@ void Requests::requestWithRetry(const std::string& url, const std::string&, Repl
     auto call = std::make_shared<Call>();
     call->url = url;
     call->body = bodyText(params);
-    bool outlivesVisit = params && params->listenerLifetime == platform::Lifetime::App;
+    platform::Lifetime lifetime = params ? params->listenerLifetime : platform::Lifetime::Drawing;
     if (listener)
-        call->listener = outlivesVisit ? std::move(listener) : m_context.runtime().bindToVisit(std::move(listener));
+        call->listener = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(listener));
     send(call);
 }
 

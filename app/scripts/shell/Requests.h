@@ -24,8 +24,8 @@ using ReplyListener = std::function<void(const platform::HttpReply&)>;
 
 struct RequestParams {
     std::optional<FormBody> body {};
-    // A screen's listener dies with its visit unless its behaviour asks to outlive it.
-    platform::Lifetime listenerLifetime { platform::Lifetime::Visit };
+    // A screen's listener dies with its drawing unless its behaviour asks to outlive it.
+    platform::Lifetime listenerLifetime { platform::Lifetime::Drawing };
 };
 
 class Requests {

@@ -34,40 +34,29 @@ void ChatList::enter(platform::SceneEvent& event)
     drawScreen(event.view);
 }
 
-void ChatList::destroy(platform::SceneEvent& event)
+void ChatList::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    // A re-entry has drawn into a new view by now; only the visit that drew these objects clears them.
-    if (event.view == view())
-        cleanup();
-}
-
-void ChatList::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanup();
-    m_view = view;
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     m_opening = false;
     initialize();
     calculateMeasurements();
     m_listHelper->drawTabBar(view, TITLE);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
+    side::drawWhiteBackground(m_context.runtime(), view);
     getData();
     toFront();
 }
 
 void ChatList::getData()
 {
-    m_listHelper->startSpinner(m_view.lock());
+    m_listHelper->startSpinner(layer());
     const State& state = m_context.state();
     FormBody body;
     body.add("playerID", state.m_playerID.value_or("")).add("key", state.m_key).add("version", state.m_version);
     std::string url = m_context.scriptUrl("getChatFriendList.php");
     side::track(m_context, url);
     m_context.requests().requestWithRetry(url, "POST",
-        [this](const platform::HttpReply& reply) {
-            if (m_listHelper)
-                createList(reply.body);
-        },
+        [this](const platform::HttpReply& reply) { createList(reply.body); },
         RequestParams { body });
 }
 
@@ -76,10 +65,7 @@ void ChatList::createList(const std::string& replyText)
     nlohmann::json friends = nlohmann::json::parse(replyText, nullptr, false);
     if (!friends.is_array())
         friends = nlohmann::json::array();
-    if (m_list) {
-        m_list->removeSelf();
-        m_list.reset();
-    }
+    m_list.reset();
     platform::Size content = m_context.runtime().contentSize();
     const Measurements& m = m_listHelper->getMeasurements();
     platform::ListViewOptions options;
@@ -93,9 +79,7 @@ void ChatList::createList(const std::string& replyText)
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->onRowRender = [this](const platform::RowRenderEvent& event) { onRowRender(event); };
     m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
-    if (auto view = m_view.lock())
-        view->insert(m_list);
-    m_displayObjects.push_back(m_list);
+    layer()->insert(m_list);
     for (const auto& friendRecord : friends) {
         platform::RowOptions row;
         row.rowHeight = m.rowHeight;
@@ -111,7 +95,7 @@ void ChatList::createList(const std::string& replyText)
 
 void ChatList::onRowRender(const platform::RowRenderEvent& event)
 {
-    if (!m_listHelper || !event.row.params.is_string())
+    if (!event.row.params.is_string())
         return;
     nlohmann::json friendRecord = nlohmann::json::parse(event.row.params.get<std::string>(), nullptr, false);
     if (!friendRecord.is_object())
@@ -185,21 +169,17 @@ void ChatList::calculateMeasurements()
 
 void ChatList::initialize()
 {
-    m_displayObjects.clear();
     m_avatarImages.emplace(m_context.runtime().display());
-    m_listHelper = std::make_unique<ListHelper>(m_context);
 }
 
 void ChatList::toFront()
 {
-    if (m_listHelper)
-        m_listHelper->titleBarToFront();
+    m_listHelper->titleBarToFront();
 }
 
 void ChatList::cleanup()
 {
-    releaseListHelper();
-    removeDisplayObjects(m_displayObjects);
+    endDrawing();
     m_list.reset();
     m_avatarImages.reset();
 }

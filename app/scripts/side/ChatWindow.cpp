@@ -98,12 +98,6 @@ void ChatWindow::enter(platform::SceneEvent& event)
     drawScreen();
 }
 
-void ChatWindow::destroy(platform::SceneEvent& event)
-{
-    if (event.view == view())
-        cleanup();
-}
-
 void ChatWindow::takeParams(const nlohmann::json& params)
 {
     m_chatPlayerID = side::stringField(params, "chatPlayerID").value_or("");
@@ -143,8 +137,7 @@ void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
     auto message = side::stringField(answer, "message");
     if (afterSend && refused) {
         // The typed text stays, so the player can change it and send again.
-        if (m_listHelper)
-            m_listHelper->stopSpinner();
+        m_listHelper->stopSpinner();
         m_context.runtime().showAlert("Alert", message.value_or("The message could not be sent."), { "OK" }, {});
         return;
     }
@@ -156,15 +149,14 @@ void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
 
 void ChatWindow::drawChatScreen(const nlohmann::json& chat)
 {
-    std::shared_ptr<platform::Group> group = view();
-    if (!group)
+    if (!view())
         return;
-    cleanup();
+    const std::shared_ptr<platform::Group>& group = beginDrawing();
     initialize();
     calculateMeasurements();
     m_listHelper->drawTabBar(group, m_chatAlias.value_or("Chat"));
     m_listHelper->addBackButton(group, "Back", [this] { onBack(); });
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), group));
+    side::drawWhiteBackground(m_context.runtime(), group);
     drawComposeArea(group);
     if (chat.is_array())
         drawPastChats(chat);
@@ -185,7 +177,6 @@ void ChatWindow::drawComposeArea(const std::shared_ptr<platform::Group>& view)
     double boxY = entry.at(CHAT_TEXT_BOX_Y);
 
     m_composeArea = display.newGroup(view);
-    m_displayObjects.push_back(m_composeArea);
     auto band = display.newRect(m_composeArea, width, boxHeight + m.verticalPadding);
     band->setReferencePoint(platform::ReferencePoint::TopLeft);
     band->setPosition(0, m.topLeft.y);
@@ -233,9 +224,7 @@ void ChatWindow::drawPastChats(const nlohmann::json& chat)
     options.width = content.width;
     options.height = content.height - m.topLeft.y;
     m_conversation = platform::ScrollView::create(runtime, options);
-    if (auto group = view())
-        group->insert(m_conversation);
-    m_displayObjects.push_back(m_conversation);
+    layer()->insert(m_conversation);
     double composeHeight = platform::getBottom(*m_composeArea) - m.topLeft.y;
     double y = composeHeight + m.verticalPadding;
     for (const auto& message : chat) {
@@ -305,7 +294,7 @@ void ChatWindow::sendChat()
         .add("message", withoutLineFeeds(m_textBox->text()))
         .add("key", state.m_key)
         .add("version", state.m_version);
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     std::string url = m_context.scriptUrl("createChat.php");
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
@@ -336,8 +325,6 @@ void ChatWindow::calculateMeasurements()
 
 void ChatWindow::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_displayObjects.clear();
 }
 
 void ChatWindow::onBack()
@@ -352,10 +339,9 @@ void ChatWindow::onBack()
 
 void ChatWindow::cleanup()
 {
+    endDrawing();
     if (m_textBox && m_textBox->isFocused())
         m_textBox->endEditing();
-    releaseListHelper();
-    removeDisplayObjects(m_displayObjects);
     m_composeArea.reset();
     m_textBox.reset();
     m_conversation.reset();

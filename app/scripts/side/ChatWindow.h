@@ -39,7 +39,6 @@ public:
     explicit ChatWindow(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen();
     void getChat();
@@ -67,7 +66,6 @@ private:
     nlohmann::json m_gameID;
     nlohmann::json m_roundID;
 
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::shared_ptr<platform::Group> m_composeArea;
     std::shared_ptr<platform::TextBox> m_textBox;
     std::shared_ptr<platform::ScrollView> m_conversation;

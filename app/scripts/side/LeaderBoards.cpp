@@ -151,19 +151,12 @@ void LeaderBoards::enter(platform::SceneEvent& event)
     drawScreen(event.view);
 }
 
-void LeaderBoards::destroy(platform::SceneEvent& event)
+void LeaderBoards::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    if (event.view == view())
-        cleanUp();
-}
-
-void LeaderBoards::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
-    m_view = view;
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     initialize();
     calculateMeasurements();
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
+    side::drawWhiteBackground(m_context.runtime(), view);
     m_listHelper->drawTabBar(view, loadingTitle(m_leaderBoardType));
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     if (m_leaderBoardType == OPPONENT_BOARD)
@@ -196,7 +189,7 @@ void LeaderBoards::send()
     FormBody body = leaderboardBody(m_leaderBoardType, m_pineapple, m_jokers, state.m_playerID.value_or(""),
         state.m_key, state.m_version);
     resetScreen();
-    m_listHelper->startSpinner(m_view.lock());
+    m_listHelper->startSpinner(layer());
     std::string url = m_context.scriptUrl(leaderboardScript(m_leaderBoardType));
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
@@ -205,13 +198,11 @@ void LeaderBoards::send()
 
 void LeaderBoards::onReply(const platform::HttpReply& reply)
 {
-    if (!m_listHelper)
-        return;
     m_listHelper->stopSpinner();
     if (m_leaderBoardType == OPPONENT_BOARD)
-        m_listHelper->drawTabBar(m_view.lock(), "Your Opponents");
+        m_listHelper->drawTabBar(layer(), "Your Opponents");
     else if (m_leaderBoardType == LIFETIME_BOARD)
-        m_listHelper->drawTabBar(m_view.lock(), "Leaderboard");
+        m_listHelper->drawTabBar(layer(), "Leaderboard");
     if (m_leaderBoardType == OPPONENT_BOARD || m_leaderBoardType == LIFETIME_BOARD)
         onGotOpponents(reply.body);
     else
@@ -239,10 +230,7 @@ void LeaderBoards::onGotWeekly(const std::string& replyText)
 
 void LeaderBoards::resetScreen()
 {
-    if (m_list) {
-        m_list->removeSelf();
-        m_list.reset();
-    }
+    m_list.reset();
 }
 
 void LeaderBoards::createList(const nlohmann::json& rows)
@@ -260,9 +248,7 @@ void LeaderBoards::createList(const nlohmann::json& rows)
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->onRowRender = [this](const platform::RowRenderEvent& event) { onRowRender(event); };
     m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
-    if (auto view = m_view.lock())
-        view->insert(m_list);
-    m_displayObjects.push_back(m_list);
+    layer()->insert(m_list);
     for (const auto& row : rows) {
         if (row.is_null())
             break;
@@ -276,7 +262,7 @@ void LeaderBoards::createList(const nlohmann::json& rows)
 
 void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
 {
-    if (!m_listHelper || !event.row.params.is_object())
+    if (!event.row.params.is_object())
         return;
     const nlohmann::json& row = event.row.params;
     platform::Display& display = m_context.runtime().display();
@@ -331,8 +317,7 @@ void LeaderBoards::onRowTouch(const platform::RowTouchEvent&)
 
 void LeaderBoards::orderObjects()
 {
-    if (m_listHelper)
-        m_listHelper->titleBarToFront();
+    m_listHelper->titleBarToFront();
 }
 
 void LeaderBoards::onBack()
@@ -355,16 +340,13 @@ void LeaderBoards::calculateMeasurements()
 
 void LeaderBoards::initialize()
 {
-    m_displayObjects.clear();
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_avatarImages.emplace(m_context.runtime().display());
 }
 
 void LeaderBoards::cleanUp()
 {
-    releaseListHelper();
+    endDrawing();
     m_avatarImages.reset();
-    removeDisplayObjects(m_displayObjects);
     m_list.reset();
 }
 

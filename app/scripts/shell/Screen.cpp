@@ -1,0 +1,49 @@
+#include "app/scripts/shell/Screen.h"
+
+#include "app/scripts/shell/AppContext.h"
+#include "platform/Runtime.h"
+
+namespace app {
+
+Screen::Screen(AppContext& context)
+    : m_context(context)
+{
+}
+
+Screen::~Screen() = default;
+
+void Screen::destroy(platform::SceneEvent& event)
+{
+    if (drawsIn(event.view))
+        endDrawing();
+}
+
+bool Screen::drawsIn(const std::shared_ptr<platform::Group>& view) const
+{
+    return m_drawing && view && m_drawingView.lock() == view;
+}
+
+const std::shared_ptr<platform::Group>& Screen::beginDrawing(const std::shared_ptr<platform::Group>& view)
+{
+    endDrawing();
+    const std::shared_ptr<platform::Group>& parent = view ? view : this->view();
+    m_drawing = m_context.runtime().beginDrawing(parent);
+    m_drawingView = parent;
+    m_listHelper = std::make_unique<ListHelper>(m_context);
+    return m_drawing->layer();
+}
+
+void Screen::endDrawing()
+{
+    if (m_drawing)
+        m_drawing->end();
+    m_drawing.reset();
+    m_listHelper.reset();
+}
+
+std::shared_ptr<platform::Group> Screen::layer() const
+{
+    return isDrawn() ? m_drawing->layer() : nullptr;
+}
+
+}
