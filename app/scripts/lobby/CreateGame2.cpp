@@ -75,10 +75,7 @@ void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
-    auto background = m_context.runtime().display().newRect(view, content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
+    drawBackground(view);
 
     m_listHelper->drawTabBar(view, m_name);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });

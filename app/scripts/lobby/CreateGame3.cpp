@@ -69,9 +69,7 @@ void CreateGame3::drawScreen()
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Runtime& runtime = m_context.runtime();
     platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(layer(), content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
+    drawBackground(layer());
     m_listHelper->drawTabBar(layer(), "Select Opponent");
     m_listHelper->addBackButton(layer(), "Back", [this] { goBack(); });
 

@@ -66,10 +66,7 @@ void CreateGameSelectOpponent::drawScreen()
     beginDrawing();
     initialize();
     calculateMeasurements();
-    platform::Runtime& runtime = m_context.runtime();
-    platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(layer(), content.width, content.height);
-    place(*background, platform::ReferencePoint::TopLeft, 0, 0);
+    drawBackground();
     m_listHelper->drawTabBar(layer(), "Past Opponents");
     m_listHelper->addBackButton(layer(), "Back", [this] { goBack(); });
     requestPastOpponents();

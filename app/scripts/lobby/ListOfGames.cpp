@@ -111,11 +111,8 @@ void ListOfGames::drawScreen()
     readAliasCache();
     calculateMeasurements();
 
-    platform::Runtime& runtime = m_context.runtime();
     const std::shared_ptr<platform::Group>& group = layer();
-    platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(group, content.width, content.height);
-    place(*background, platform::ReferencePoint::TopLeft, 0, 0);
+    drawBackground(group);
 
     m_listHelper->drawTabBar(group, "Games");
     m_listHelper->addLeftHandSideButton(group, MORE_BUTTON, [this] { toggleMenu(); });

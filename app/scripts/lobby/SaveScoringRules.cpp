@@ -62,10 +62,7 @@ void SaveScoringRules::drawScreen(const std::shared_ptr<platform::Group>& sceneV
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
-    auto background = m_context.runtime().display().newRect(view, content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
+    drawBackground(view);
 
     m_listHelper->drawTabBar(view, "Save");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });

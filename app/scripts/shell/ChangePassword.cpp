@@ -45,7 +45,7 @@ void ChangePassword::drawScreen(const std::shared_ptr<platform::Group>& sceneVie
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    drawWhitePage(m_context.runtime(), view);
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Reset Password");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawFields(view);

@@ -39,7 +39,7 @@ void ChooseAvatar::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
     m_avatarImages = std::make_unique<Avatar>(m_context.runtime().display());
-    drawWhitePage(m_context.runtime(), view);
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Select An Avatar");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawList(view);

@@ -49,7 +49,7 @@ void CreateLogin::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    drawWhitePage(m_context.runtime(), view);
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Play");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     double top = m_listHelper->getMeasurements().topLeft.y;

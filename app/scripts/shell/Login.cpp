@@ -127,7 +127,7 @@ void Login::drawLogin(const std::shared_ptr<platform::Group>& sceneView, const s
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    drawWhitePage(m_context.runtime(), view);
+    drawBackground(view);
     drawMessagePlace(message);
     drawForm();
     drawGuestChoice();

@@ -33,7 +33,7 @@ void ResetPassword::drawScreen(const std::shared_ptr<platform::Group>& sceneView
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    drawWhitePage(m_context.runtime(), view);
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Forgot Password");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawControls();

@@ -41,6 +41,17 @@ void Screen::endDrawing()
     m_listHelper.reset();
 }
 
+std::shared_ptr<platform::Rect> Screen::drawBackground(const std::shared_ptr<platform::Group>& group, platform::Colour colour)
+{
+    platform::Runtime& runtime = m_context.runtime();
+    platform::Size content = runtime.contentSize();
+    auto background = runtime.display().newRect(group ? group : layer(), content.width, content.height);
+    background->setReferencePoint(platform::ReferencePoint::TopLeft);
+    background->setPosition(0, 0);
+    background->setFillColour(colour);
+    return background;
+}
+
 std::shared_ptr<platform::Group> Screen::layer() const
 {
     return isDrawn() ? m_drawing->layer() : nullptr;

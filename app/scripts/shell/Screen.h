@@ -8,9 +8,14 @@
 
 #include "app/scripts/shell/ListHelper.h"
 #include "platform/Drawing.h"
+#include "platform/Geometry.h"
 #include "platform/Scene.h"
 
 #include <memory>
+
+namespace platform {
+class Rect;
+}
 
 namespace app {
 
@@ -34,6 +39,9 @@ protected:
     // with fresh chrome; what the screen draws goes in the returned layer.
     const std::shared_ptr<platform::Group>& beginDrawing(const std::shared_ptr<platform::Group>& view = nullptr);
     void endDrawing();
+    // A rect over the whole content area of `group` (the open drawing's layer when null).
+    std::shared_ptr<platform::Rect> drawBackground(
+        const std::shared_ptr<platform::Group>& group = nullptr, platform::Colour colour = platform::WHITE);
     // The open drawing's layer; null when there is none.
     std::shared_ptr<platform::Group> layer() const;
     platform::Drawing* drawing() const { return m_drawing.get(); }

@@ -6,16 +6,6 @@
 
 namespace app {
 
-std::shared_ptr<platform::Rect> drawWhitePage(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& view)
-{
-    platform::Size content = runtime.contentSize();
-    auto page = runtime.display().newRect(view, content.width, content.height);
-    page->setFillColour(platform::WHITE);
-    page->setReferencePoint(platform::ReferencePoint::TopLeft);
-    page->setPosition(0, 0);
-    return page;
-}
-
 std::shared_ptr<platform::ImageButton> makeWayInButton(platform::Runtime& runtime, const WayInButton& look,
     std::function<void()> onRelease)
 {

@@ -42,7 +42,6 @@ struct WayInField {
     std::string text {};
 };
 
-std::shared_ptr<platform::Rect> drawWhitePage(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& view);
 // "images/button.png", and "images/button_over.png" while pressed; `onRelease` runs on a release on it.
 std::shared_ptr<platform::ImageButton> makeWayInButton(platform::Runtime& runtime, const WayInButton& look,
     std::function<void()> onRelease);

@@ -54,7 +54,7 @@ void About::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
     options.height = content.height - m.topLeft.y;
     auto scroll = platform::ScrollView::create(runtime, options);
     view->insert(scroll);
-    side::drawWhiteBackground(runtime, scroll->content());
+    drawBackground(scroll->content());
 
     auto block = display.newText(scroll->content(),
         { .text = aboutText(m_texts, m_context.state().m_version, m_context.config().m_websiteUrl), .font = m.fontName,

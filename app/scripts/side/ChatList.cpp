@@ -42,7 +42,7 @@ void ChatList::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
     calculateMeasurements();
     m_listHelper->drawTabBar(view, TITLE);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    side::drawWhiteBackground(m_context.runtime(), view);
+    drawBackground(view);
     getData();
     toFront();
 }

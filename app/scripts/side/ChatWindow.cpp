@@ -156,7 +156,7 @@ void ChatWindow::drawChatScreen(const nlohmann::json& chat)
     calculateMeasurements();
     m_listHelper->drawTabBar(group, m_chatAlias.value_or("Chat"));
     m_listHelper->addBackButton(group, "Back", [this] { onBack(); });
-    side::drawWhiteBackground(m_context.runtime(), group);
+    drawBackground(group);
     drawComposeArea(group);
     if (chat.is_array())
         drawPastChats(chat);

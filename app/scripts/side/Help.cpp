@@ -64,10 +64,7 @@ void Help::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 
     platform::Display& display = m_context.runtime().display();
     platform::Size content = m_context.runtime().contentSize();
-    auto background = display.newRect(view, content.width, content.height);
-    background->setFillColour(BACKGROUND_GREY);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
+    drawBackground(view, BACKGROUND_GREY);
 
     platform::Size size = helpPictureSize(content.width, content.height, m.toolbarHeight);
     auto picture = display.newImage(view, helpPicture(m_page), size.width, size.height);

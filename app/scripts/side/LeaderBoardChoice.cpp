@@ -60,7 +60,7 @@ void LeaderBoardChoice::drawScreen(const std::shared_ptr<platform::Group>& scene
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     initialize();
-    side::drawWhiteBackground(m_context.runtime(), view);
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Leaderboard Options");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     layoutControls(view);

@@ -156,7 +156,7 @@ void LeaderBoards::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     initialize();
     calculateMeasurements();
-    side::drawWhiteBackground(m_context.runtime(), view);
+    drawBackground(view);
     m_listHelper->drawTabBar(view, loadingTitle(m_leaderBoardType));
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     if (m_leaderBoardType == OPPONENT_BOARD)

@@ -25,7 +25,7 @@ void SettingsDisplay::drawScreen(const std::shared_ptr<platform::Group>& sceneVi
     m_listHelper->calculateMeasurements();
     m_listHelper->drawTabBar(view, "Settings");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    auto background = side::drawWhiteBackground(m_context.runtime(), view);
+    auto background = drawBackground(view);
     background->toBack();
     displayControls(view);
     m_listHelper->titleBarToFront();

@@ -20,6 +20,7 @@ constexpr const char* ARROW_PICTURE = "images/arrow.png";
 constexpr const char* MENU_PICTURE = "images/menu.png";
 constexpr const char* UNUSABLE_TEXT = "This game cannot be shown just now.  Please try again later.";
 const platform::Colour WINNER_YELLOW { 255, 255, 0, 255 };
+const platform::Colour TABLE_GREY { 115, 115, 115, 255 };
 
 nlohmann::json decodeText(const nlohmann::json& value)
 {
@@ -123,7 +124,7 @@ void GameScreen1::calculateMeasurements()
 void GameScreen1::drawScreen(const std::optional<std::string>& gameID, const nlohmann::json& round)
 {
     initialize(gameID, round);
-    drawBackground();
+    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     if (!m_gameID || !roundNumber(m_roundID)) {
         drawUnusableReply(UNUSABLE_TEXT);
@@ -133,16 +134,6 @@ void GameScreen1::drawScreen(const std::optional<std::string>& gameID, const nlo
     m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
     m_listHelper->startSpinner(layer());
     getRoundData();
-}
-
-void GameScreen1::drawBackground()
-{
-    platform::Size content = m_context.runtime().contentSize();
-    auto background = m_context.runtime().display().newRect(layer(), content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    background->setFillColour({ 115, 115, 115, 255 });
-    background->setName("background");
 }
 
 void GameScreen1::getRoundData()
@@ -627,7 +618,7 @@ void GameScreen1::transitionToNextGame()
         return;
     }
     initialize(std::nullopt, nlohmann::json());
-    drawBackground();
+    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
     m_listHelper->startSpinner(layer());

@@ -76,7 +76,6 @@ public:
 
 private:
     void enterTable(const nlohmann::json& params);
-    void drawBackground();
     void drawUnusableReply(const std::string& message);
     void drawChrome();
     void drawBoards();
