@@ -3,6 +3,7 @@
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/SaveScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Stepper.h"
@@ -16,17 +17,6 @@ using Json = nlohmann::json;
 
 const platform::Colour HEADER_GREY { 61, 61, 61, 255 };
 const platform::Colour CATEGORY_ORANGE { 246, 124, 4, 255 };
-
-Json paramOf(const Json& params, const char* key)
-{
-    return params.is_object() && params.contains(key) ? params.at(key) : Json();
-}
-
-std::string textParam(const Json& params, const char* key, std::string fallback = "")
-{
-    Json value = paramOf(params, key);
-    return value.is_string() ? value.get<std::string>() : fallback;
-}
 
 platform::RowOptions rowOptions(const ScoringEditorRow& row)
 {
@@ -55,13 +45,13 @@ void CreateGame2::enter(platform::SceneEvent& event)
 
 void CreateGame2::initialize(const Json& params)
 {
-    m_data = textParam(params, "scoring");
-    m_name = textParam(params, "name");
-    m_editable = paramOf(params, "editable") == true;
-    m_back = textParam(params, "back", CREATE_GAME1_SCENE);
-    m_gameID = paramOf(params, "gameID");
-    m_roundID = paramOf(params, "roundID");
-    m_opponent = paramOf(params, "opponent");
+    m_data = textField(params, "scoring", "");
+    m_name = textField(params, "name", "");
+    m_editable = fieldOf(params, "editable") == true;
+    m_back = textField(params, "back", CREATE_GAME1_SCENE);
+    m_gameID = fieldOf(params, "gameID");
+    m_roundID = fieldOf(params, "roundID");
+    m_opponent = fieldOf(params, "opponent");
     m_values.clear();
     m_edit = m_editable && m_name == CUSTOM_SET_NAME;
 }

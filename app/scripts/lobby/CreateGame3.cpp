@@ -5,6 +5,7 @@
 #include "app/scripts/lobby/OpponentRecord.h"
 #include "app/scripts/lobby/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
 
@@ -17,20 +18,6 @@ using Json = nlohmann::json;
 // The rules list, reached by name only.
 constexpr const char* RULES_LIST = "scripts.CreateGame1";
 constexpr const char* NOT_CREATED = "The game could not be created.  Please try again.";
-
-std::string paramText(const Json& params, const char* key)
-{
-    if (!params.is_object() || !params.contains(key) || !params[key].is_string())
-        return "";
-    return params[key].get<std::string>();
-}
-
-std::string textIn(const Json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string())
-        return "";
-    return object[key].get<std::string>();
-}
 
 bool isRandomOpponent(const Json& opponent)
 {
@@ -51,8 +38,8 @@ std::string CreateGame3::makeGameID(int64_t unixSeconds, const std::string& play
 
 void CreateGame3::enter(platform::SceneEvent& event)
 {
-    m_scoring = paramText(event.params, "scoring");
-    m_opponent = paramText(event.params, "opponent");
+    m_scoring = textField(event.params, "scoring", "");
+    m_opponent = textField(event.params, "opponent", "");
     drawScreen();
 }
 
@@ -77,10 +64,10 @@ void CreateGame3::drawScreen()
     double displayFontSize = m.m_screenEntries.at("displayFontSize");
     double paddingBetween = m.m_screenEntries.at("paddingBetween");
     auto scoringLabel = drawText("Scoring", labelFontSize, m.topLeft.y);
-    auto name = drawText(textIn(Json::parse(m_scoring, nullptr, false), "name"), displayFontSize,
+    auto name = drawText(textField(Json::parse(m_scoring, nullptr, false), "name", ""), displayFontSize,
         platform::getBottom(*scoringLabel));
     auto opponentLabel = drawText("Opponent", labelFontSize, platform::getTop(*name) + paddingBetween);
-    auto alias = drawText(textIn(Json::parse(m_opponent, nullptr, false), "alias"), displayFontSize,
+    auto alias = drawText(textField(Json::parse(m_opponent, nullptr, false), "alias", ""), displayFontSize,
         platform::getBottom(*opponentLabel));
 
     platform::ImageButtonOptions options { .defaultFile = "images/button.png", .overFile = "images/button_over.png",
@@ -123,7 +110,7 @@ void CreateGame3::createGame()
     State& state = m_context.state();
     const std::string me = state.m_playerID.value_or("");
     const std::string gameID = makeGameID(m_context.runtime().clock().nowSeconds(), me);
-    const std::string rules = textIn(Json::parse(m_scoring, nullptr, false), "data");
+    const std::string rules = textField(Json::parse(m_scoring, nullptr, false), "data", "");
     std::optional<long long> rounds = ScoringRules::fromText(rules).rounds();
     Json opponent = Json::parse(m_opponent, nullptr, false);
     bool random = isRandomOpponent(opponent);

@@ -660,11 +660,7 @@ void ListOfGames::onMenuEntry(const std::string& entry)
 void ListOfGames::logout()
 {
     track("Logout");
-    State& state = m_context.state();
-    state.m_playerID.reset();
-    m_context.forgetLoginAndSession();
-    if (state.m_remember)
-        state.m_remember->deleteFile();
+    m_context.session().logout();
     hideAd();
     m_context.runtime().gotoScene(LOGIN_SCENE);
 }

@@ -4,6 +4,7 @@
 #include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/ScoringRuleSet.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
 #include "platform/controls/TextField.h"
@@ -17,13 +18,6 @@ using Json = nlohmann::json;
 const platform::Colour NAME_ORANGE { 255, 128, 0, 255 };
 // A new set's name that starts the field empty.
 constexpr const char* UNNAMED_SET = "New";
-
-std::string textParam(const Json& params, const char* key)
-{
-    if (!params.is_object() || !params.contains(key) || !params.at(key).is_string())
-        return "";
-    return params.at(key).get<std::string>();
-}
 
 }
 
@@ -40,8 +34,8 @@ void SaveScoringRules::enter(platform::SceneEvent& event)
 
 void SaveScoringRules::initialize(const Json& params)
 {
-    m_scoring = textParam(params, "scoring");
-    m_name = textParam(params, "name");
+    m_scoring = textField(params, "scoring", "");
+    m_name = textField(params, "name", "");
     m_opponent = params.is_object() && params.contains("opponent") ? params.at("opponent") : Json();
 }
 

@@ -3,9 +3,10 @@
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/ChangePassword.h"
 #include "app/scripts/shell/CreateLogin.h"
-#include "app/scripts/shell/ResetPassword.h"
 #include "app/scripts/shell/Notification.h"
 #include "app/scripts/shell/RememberedLogin.h"
+#include "app/scripts/shell/Reply.h"
+#include "app/scripts/shell/ResetPassword.h"
 #include "app/scripts/shell/WayInWidgets.h"
 #include "platform/Digest.h"
 #include "platform/Runtime.h"
@@ -24,24 +25,14 @@ constexpr double DEVELOPER_ROW_Y = 100;
 constexpr double DEVELOPER_FIRST_X = 100;
 constexpr double DEVELOPER_GAP = 50;
 
-std::optional<std::string> textAt(const Json& record, const char* key)
-{
-    if (!record.is_object())
-        return std::nullopt;
-    auto found = record.find(key);
-    if (found == record.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
 // The `LoginData` inside a successful reply; none when it does not decode to a record with a player id.
 std::optional<Json> loginDataOf(const Json& reply)
 {
-    std::optional<std::string> text = textAt(reply, "loginData");
+    std::optional<std::string> text = textField(reply, "loginData");
     if (!text)
         return std::nullopt;
     Json data = Json::parse(*text, nullptr, false);
-    std::optional<std::string> playerID = textAt(data, "playerID");
+    std::optional<std::string> playerID = textField(data, "playerID");
     if (!playerID || playerID->empty())
         return std::nullopt;
     return data;
@@ -61,7 +52,7 @@ void Login::enter(platform::SceneEvent& event)
         return;
     }
     // Only the request function sends one in: the reason the server asked for a new login.
-    std::string message = textAt(event.params, "message").value_or("");
+    std::string message = textField(event.params, "message").value_or("");
     drawLogin(event.view, message);
 }
 
@@ -73,29 +64,9 @@ void Login::exit(platform::SceneEvent&)
 
 bool Login::isThereARememberedLogin()
 {
-    platform::Runtime& runtime = m_context.runtime();
-    State& state = m_context.state();
-    state.m_remember = SaveToFile(runtime.documents(), REMEMBER_FILE);
-    std::optional<RememberedLogin> login = RememberedLoginStore(runtime.protectedStorage(), runtime.documents()).read();
-    if (!login || !setPlayer(login->remember))
+    if (!m_context.session().restoreRemembered())
         return false;
-    state.m_email = login->email;
-    state.m_session = login->session;
     registerForNotificationsIfNeeded();
-    return true;
-}
-
-bool Login::setPlayer(const std::string& playerID)
-{
-    State& state = m_context.state();
-    std::optional<SaveToFile> settings = SaveToFile::forPlayer(m_context.runtime().documents(), playerID);
-    if (!settings) {
-        m_context.runtime().log().warn("a login named a player id that no settings file can bear");
-        return false;
-    }
-    state.m_playerID = playerID;
-    state.m_settings = std::move(settings);
-    state.m_session.reset();
     return true;
 }
 
@@ -268,7 +239,7 @@ void Login::addDeveloperButtons()
 
 void Login::enterAsDeveloper(const std::string& playerID, bool registerPush)
 {
-    if (!setPlayer(playerID))
+    if (!m_context.session().signIn(playerID, std::nullopt))
         return;
     if (registerPush)
         registerForNotificationsIfNeeded();
@@ -308,8 +279,7 @@ void Login::sendLoginInfo(const std::string& email, const std::string& digest)
     std::string url = m_context.scriptUrl("login.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    // A session of an earlier player must not ride along with someone else's login.
-    state.m_session.reset();
+    m_context.session().dropSession();
     m_context.requests().requestWithRetry(url, "POST",
         [this, digest](const platform::HttpReply& reply) {
             stopSpinner();
@@ -324,22 +294,18 @@ void Login::onLogin(const platform::HttpReply& reply, const std::string& digest)
     bool accepted = parsed.is_object() && parsed.value("result", Json()) == true;
     std::optional<Json> data = accepted ? loginDataOf(parsed) : std::nullopt;
     std::string playerID = data ? data->at("playerID").get<std::string>() : "";
-    if (!data || !setPlayer(playerID)) {
+    std::string email = textField(data.value_or(Json()), "email").value_or(m_login ? m_login->text() : "");
+    if (!data || !m_context.session().signIn(playerID, textField(parsed, "session"), email)) {
         showMessage(accepted ? LOGIN_FAILED_TEXT : replyMessage(parsed).value_or(LOGIN_FAILED_TEXT));
         return;
     }
     State& state = m_context.state();
-    state.m_email = textAt(*data, "email").value_or(m_login ? m_login->text() : "");
-    state.m_session = textAt(parsed, "session");
     if (state.m_analytics)
-        state.m_analytics->track(textAt(*data, "alias").value_or(""));
-    if (m_remember && m_remember->isOn()) {
-        RememberedLoginStore store(m_context.runtime().protectedStorage(), m_context.runtime().documents());
-        if (!store.write({ playerID, digest, state.m_email, state.m_session }))
-            m_context.runtime().log().warn("the remembered login could not be stored");
-    }
+        state.m_analytics->track(textField(*data, "alias").value_or(""));
+    if (m_remember && m_remember->isOn())
+        m_context.session().remember(digest);
     registerForNotificationsIfNeeded();
-    bool mustChange = textAt(*data, "reset_password") == std::optional<std::string>("1");
+    bool mustChange = textField(*data, "reset_password") == std::optional<std::string>("1");
     m_context.runtime().gotoScene(mustChange ? CHANGE_PASSWORD_SCENE : LIST_OF_GAMES_SCENE);
 }
 
@@ -356,12 +322,11 @@ void Login::playAsGuest()
     State& state = m_context.state();
     state.m_guest = SaveToFile(m_context.runtime().documents(), GUEST_FILE);
     std::optional<GuestLogin> guest = GuestLogin::fromJson(state.m_guest->get());
-    if (!guest || !setPlayer(guest->playerID)) {
+    if (!guest || !m_context.session().signIn(guest->playerID, guest->session)) {
         createGuestLogin();
         return;
     }
     if (guest->session) {
-        state.m_session = guest->session;
         loginGuest();
     } else if (guest->secret && guest->alias) {
         // The same creation again brings a new session for the guest this device made.
@@ -380,7 +345,7 @@ void Login::createGuestLogin()
     guest.playerID = m_context.ids().generateUniqueID(std::to_string(number));
     guest.secret = platform::secureRandomHex(16);
     guest.alias = guestAlias(number);
-    if (!setPlayer(guest.playerID))
+    if (!m_context.session().signIn(guest.playerID, std::nullopt))
         return;
     // Stored before any reply, so that a later press finds this guest whatever the server answered.
     if (!state.m_guest->save(guest.toJson()))
@@ -413,10 +378,7 @@ void Login::onGuestCreated(const platform::HttpReply& reply)
     Json parsed = parseReply(reply.body);
     if (resultText(parsed) != "true")
         return;
-    State& state = m_context.state();
-    state.m_session = textAt(parsed, "session");
-    if (state.m_session && state.m_guest && !state.m_guest->saveSetting("session", *state.m_session))
-        m_context.runtime().log().warn("the guest's session could not be stored");
+    m_context.session().takeGuestSession(textField(parsed, "session"));
     loginGuest();
 }
 

@@ -60,8 +60,6 @@ private:
     void showMessage(const std::string& message);
     void sendGuestCreation(const GuestLogin& guest);
     void onGuestCreated(const platform::HttpReply& reply);
-    // Sets the player of a way in and opens the player's settings file; false for an id no file can bear.
-    bool setPlayer(const std::string& playerID);
     void place(const std::shared_ptr<platform::DisplayObject>& object);
     double entry(const std::string& key) const;
 

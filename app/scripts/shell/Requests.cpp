@@ -86,7 +86,7 @@ bool Requests::handleRelogin(const platform::HttpReply& reply)
     auto found = parsed.find("message");
     if (found != parsed.end() && found->is_string() && !found->get<std::string>().empty())
         message = found->get<std::string>();
-    m_context.forgetLoginAndSession();
+    m_context.session().forget();
     m_context.runtime().log().info("the game server asked for a new login");
     m_context.runtime().gotoScene(LOGIN_SCENE, platform::SceneOptions { .params = { { "message", message } } });
     return true;

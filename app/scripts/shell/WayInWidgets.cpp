@@ -46,31 +46,4 @@ std::shared_ptr<platform::TextField> makeWayInField(platform::Runtime& runtime, 
     return field;
 }
 
-nlohmann::json parseReply(const std::string& body)
-{
-    return nlohmann::json::parse(body, nullptr, false);
-}
-
-std::string resultText(const nlohmann::json& reply)
-{
-    if (!reply.is_object())
-        return "";
-    auto found = reply.find("result");
-    if (found == reply.end())
-        return "";
-    if (found->is_string())
-        return found->get<std::string>();
-    return found->dump();
-}
-
-std::optional<std::string> replyMessage(const nlohmann::json& reply)
-{
-    if (!reply.is_object())
-        return std::nullopt;
-    auto found = reply.find("message");
-    if (found == reply.end() || !found->is_string() || found->get<std::string>().empty())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
 }

@@ -2,6 +2,7 @@
 
 #include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
@@ -29,7 +30,7 @@ ChatList::ChatList(AppContext& context)
 
 void ChatList::enter(platform::SceneEvent& event)
 {
-    auto back = side::stringField(event.params, "back");
+    auto back = textField(event.params, "back");
     m_back = back ? *back : LIST_OF_GAMES_SCENE;
     drawScreen(event.view);
 }
@@ -127,7 +128,7 @@ void ChatList::onRowRender(const platform::RowRenderEvent& event)
     }
 
     auto alias = display.newText(event.view,
-        { .text = side::stringField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
+        { .text = textField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(2 * m.m_leftPadding + side, 0.5 * rowHeight);
 
@@ -144,13 +145,13 @@ void ChatList::onRowTouch(const platform::RowTouchEvent& event)
     if (m_opening || !event.row.params.is_string())
         return;
     nlohmann::json friendRecord = nlohmann::json::parse(event.row.params.get<std::string>(), nullptr, false);
-    auto id = side::stringField(friendRecord, "id");
+    auto id = textField(friendRecord, "id");
     if (!id)
         return;
     m_opening = true;
     side::track(m_context, "Chat from Chat List");
     nlohmann::json params { { "chatPlayerID", *id }, { "back", CHAT_LIST_SCENE } };
-    if (auto alias = side::stringField(friendRecord, "alias"))
+    if (auto alias = textField(friendRecord, "alias"))
         params["alias"] = *alias;
     m_context.runtime().gotoScene(CHAT_WINDOW_SCENE, { .params = params });
 }

@@ -1,6 +1,7 @@
 #include "app/scripts/side/ChatWindow.h"
 
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
@@ -100,10 +101,10 @@ void ChatWindow::enter(platform::SceneEvent& event)
 
 void ChatWindow::takeParams(const nlohmann::json& params)
 {
-    m_chatPlayerID = side::stringField(params, "chatPlayerID").value_or("");
-    if (auto alias = side::stringField(params, "alias"))
+    m_chatPlayerID = textField(params, "chatPlayerID").value_or("");
+    if (auto alias = textField(params, "alias"))
         m_chatAlias = alias;
-    if (auto back = side::stringField(params, "back"))
+    if (auto back = textField(params, "back"))
         m_back = back;
     if (params.is_object() && params.contains("gameID") && !params["gameID"].is_null())
         m_gameID = params["gameID"];
@@ -134,7 +135,7 @@ void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
 {
     nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
     bool refused = answer.is_object() && answer.contains("result") && answer["result"] == false;
-    auto message = side::stringField(answer, "message");
+    auto message = textField(answer, "message");
     if (afterSend && refused) {
         // The typed text stays, so the player can change it and send again.
         m_listHelper->stopSpinner();
@@ -238,7 +239,7 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     platform::Display& display = m_context.runtime().display();
     const Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
-    auto sender = side::stringField(message, "from_id");
+    auto sender = textField(message, "from_id");
     const auto& playerID = m_context.state().m_playerID;
     bool own = sender && playerID && *sender == *playerID;
     platform::ReferencePoint corner = own ? platform::ReferencePoint::TopRight : platform::ReferencePoint::TopLeft;
@@ -246,12 +247,12 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     const std::shared_ptr<platform::Group>& content = m_conversation->content();
 
     auto time = display.newText(content,
-        { .text = chatTimeLine(side::stringField(message, "date_sent").value_or("")), .font = m.fontName, .fontSize = m.fontSize });
+        { .text = chatTimeLine(textField(message, "date_sent").value_or("")), .font = m.fontName, .fontSize = m.fontSize });
     time->setReferencePoint(corner);
     time->setPosition(x, y);
     y += time->height() + GAP;
 
-    std::string messageText = side::stringField(message, "message").value_or("");
+    std::string messageText = textField(message, "message").value_or("");
     ChatBox box = calculateChatHeightAndWidth(messageText);
     auto text = display.newText(nullptr,
         { .text = messageText, .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = box.width });

@@ -1,6 +1,7 @@
 #include "app/scripts/side/LeaderBoardChoice.h"
 
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
@@ -50,7 +51,7 @@ LeaderBoardChoice::LeaderBoardChoice(AppContext& context)
 
 void LeaderBoardChoice::enter(platform::SceneEvent& event)
 {
-    m_leaderBoardType = side::stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_leaderBoardType = textField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
     m_pineapple = valueOr(event.params, "pineapple", true);
     m_jokers = valueOr(event.params, "jokers", true);
     drawScreen(event.view);

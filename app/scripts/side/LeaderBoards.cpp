@@ -2,6 +2,7 @@
 
 #include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
@@ -127,7 +128,7 @@ LeaderboardRowTexts leaderboardRowTexts(const nlohmann::json& row, const std::st
     }
 
     const nlohmann::json& against = firstRecord(row, "vsRecord");
-    if (side::stringField(row, "player_id") != playerID && !against.is_null()) {
+    if (textField(row, "player_id") != playerID && !against.is_null()) {
         texts.against.push_back("Your Record Against " + recordTriple(against));
         if (against.contains("win_rate")) {
             texts.against.push_back("Win Rate Against " + numberText(against["win_rate"], 100) + "%");
@@ -144,7 +145,7 @@ LeaderBoards::LeaderBoards(AppContext& context)
 
 void LeaderBoards::enter(platform::SceneEvent& event)
 {
-    m_leaderBoardType = side::stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_leaderBoardType = textField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
     const nlohmann::json& params = event.params;
     m_pineapple = params.is_object() && params.contains("pineapple") ? params["pineapple"] : nlohmann::json();
     m_jokers = params.is_object() && params.contains("jokers") ? params["jokers"] : nlohmann::json();
@@ -287,10 +288,10 @@ void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
 
     double nameLeft = 2 * m.m_leftPadding + side;
     double aliasY = (rowHeight - 3 * font) / 2;
-    auto alias = addText(side::stringField(row, "alias").value_or(""), font);
+    auto alias = addText(textField(row, "alias").value_or(""), font);
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(nameLeft, aliasY);
-    if (auto location = side::stringField(row, "location")) {
+    if (auto location = textField(row, "location")) {
         auto place = addText(*location, font);
         place->setReferencePoint(platform::ReferencePoint::CenterLeft);
         place->setPosition(nameLeft, aliasY + 2 * font);

@@ -26,14 +26,4 @@ std::string textAsSent(const nlohmann::json& value)
     return "";
 }
 
-std::optional<std::string> stringField(const nlohmann::json& object, const char* key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
 }

@@ -28,8 +28,6 @@ void track(AppContext& context, const std::string& text);
 // A value as the server sent it: a text unchanged, a number in its shortest form, anything else empty.
 std::string textAsSent(const nlohmann::json& value);
 
-// A string field of a JSON object, when it is present and a text.
-std::optional<std::string> stringField(const nlohmann::json& object, const char* key);
 
 }
 

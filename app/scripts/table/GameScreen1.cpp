@@ -2,6 +2,7 @@
 
 #include "app/scripts/lobby/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/SettingsManager.h"
 #include "app/scripts/table/ScoreChips.h"
 #include "app/scripts/table/TableBoard.h"
@@ -31,30 +32,21 @@ nlohmann::json decodeText(const nlohmann::json& value)
     return nlohmann::json::parse(value.get<std::string>(), nullptr, false);
 }
 
-const nlohmann::json& field(const nlohmann::json& object, const std::string& key)
-{
-    static const nlohmann::json NONE;
-    if (!object.is_object())
-        return NONE;
-    auto found = object.find(key);
-    return found == object.end() ? NONE : *found;
-}
-
 // A reply the table can lay out: an object whose gameData holds a record.
 bool isRoundState(const nlohmann::json& reply)
 {
-    return reply.is_object() && decodeText(field(reply, "gameData")).is_object();
+    return reply.is_object() && decodeText(fieldOf(reply, "gameData")).is_object();
 }
 
 std::string messageOf(const nlohmann::json& reply, const std::string& fallback)
 {
-    const nlohmann::json& message = field(reply, "message");
+    const nlohmann::json& message = fieldOf(reply, "message");
     return message.is_string() && !message.get_ref<const std::string&>().empty() ? message.get<std::string>() : fallback;
 }
 
 bool isAccepted(const nlohmann::json& reply)
 {
-    const nlohmann::json& result = field(reply, "result");
+    const nlohmann::json& result = fieldOf(reply, "result");
     return (result.is_number_integer() && result == 1) || result == "1";
 }
 
@@ -86,9 +78,9 @@ void GameScreen1::destroy(platform::SceneEvent& event)
 
 void GameScreen1::enterTable(const nlohmann::json& params)
 {
-    const nlohmann::json& gameID = field(params, "gameID");
-    const nlohmann::json& round = field(params, "roundID");
-    if (field(params, "gameIDList").is_array()) {
+    const nlohmann::json& gameID = fieldOf(params, "gameID");
+    const nlohmann::json& round = fieldOf(params, "roundID");
+    if (fieldOf(params, "gameIDList").is_array()) {
         m_gameIDList = NextGameQueue::fromParams(params["gameIDList"]);
         if (auto id = gameIDOf(gameID))
             m_gameIDList.markShown(*id);
@@ -159,23 +151,23 @@ void GameScreen1::handleIsItMyTurnResponse(const std::string& text)
         drawUnusableReply(messageOf(reply, UNUSABLE_TEXT));
         return;
     }
-    const nlohmann::json& scoringData = field(reply, "scoringData");
+    const nlohmann::json& scoringData = fieldOf(reply, "scoringData");
     m_drawn->m_scoringRules = scoringData.is_string() ? scoringData.get<std::string>() : (scoringData.is_object() ? scoringData.dump() : "");
     m_drawn->m_game.emplace();
     m_drawn->m_aliases.clear();
-    nlohmann::json aliases = decodeText(field(reply, "aliases"));
+    nlohmann::json aliases = decodeText(fieldOf(reply, "aliases"));
     if (aliases.is_object()) {
         for (const auto& [id, alias] : aliases.items())
             m_drawn->m_aliases[id] = alias.is_null() ? "" : valueText(alias);
     }
-    m_drawn->m_chats = field(reply, "chat");
+    m_drawn->m_chats = fieldOf(reply, "chat");
     m_drawn->m_howToScore = decodeText(scoringData);
     if (!m_drawn->m_howToScore.is_object())
         m_drawn->m_howToScore = nlohmann::json::object();
-    nlohmann::json gameData = decodeText(field(reply, "gameData"));
+    nlohmann::json gameData = decodeText(fieldOf(reply, "gameData"));
     m_drawn->m_game->unserialize(gameData.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), m_drawn->m_howToScore);
     m_drawn->m_scoring.clear();
-    nlohmann::json detail = decodeText(field(reply, "scoreDetail"));
+    nlohmann::json detail = decodeText(fieldOf(reply, "scoreDetail"));
     if (detail.is_object()) {
         for (const auto& [id, score] : detail.items())
             m_drawn->m_scoring[id] = score;
@@ -245,12 +237,12 @@ void GameScreen1::layoutObjects()
 void GameScreen1::drawChrome()
 {
     const nlohmann::json& rules = m_drawn->m_howToScore;
-    std::optional<long long> rounds = roundNumber(field(rules, "m_rounds"));
+    std::optional<long long> rounds = roundNumber(fieldOf(rules, "m_rounds"));
     std::optional<long long> recordRound = m_drawn->m_game->getRound();
     int shown = static_cast<int>(roundNumber(m_roundID).value_or(1));
     int latest = static_cast<int>(m_maxRound.value_or(shown));
     std::string title = "Round " + (recordRound ? std::to_string(*recordRound) : roundText(m_roundID)) + " of "
-        + (rounds ? std::to_string(*rounds) : valueText(field(rules, "m_rounds")));
+        + (rounds ? std::to_string(*rounds) : valueText(fieldOf(rules, "m_rounds")));
     m_listHelper->drawTabBar(layer(), title);
     m_listHelper->drawRoundOf(shown, latest, static_cast<int>(rounds.value_or(latest)), layer(),
         [this](int round) { transitionToRound(round); });
@@ -396,7 +388,7 @@ void GameScreen1::drawUnreadBadge()
 
 int GameScreen1::unreadCount() const
 {
-    std::optional<double> count = numberOf(field(m_drawn->m_chats, m_drawn->m_opponentID));
+    std::optional<double> count = numberOf(fieldOf(m_drawn->m_chats, m_drawn->m_opponentID));
     return count ? static_cast<int>(*count) : 0;
 }
 
@@ -414,7 +406,7 @@ bool GameScreen1::isLatestRound() const
 
 bool GameScreen1::isPineappleGame() const
 {
-    return ScoringRules::isSwitchOn(field(m_drawn->m_howToScore, "m_pineapple"));
+    return ScoringRules::isSwitchOn(fieldOf(m_drawn->m_howToScore, "m_pineapple"));
 }
 
 bool GameScreen1::needsDiscard() const
@@ -590,7 +582,7 @@ void GameScreen1::incrementRound()
 {
     const State& state = m_context.state();
     m_listHelper->startSpinner(layer());
-    long long rounds = roundNumber(field(m_drawn->m_howToScore, "m_rounds")).value_or(0);
+    long long rounds = roundNumber(fieldOf(m_drawn->m_howToScore, "m_rounds")).value_or(0);
     FormBody body;
     body.add("gameID", m_gameID.value_or(""))
         .add("playerID", playerID())
