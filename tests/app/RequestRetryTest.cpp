@@ -1,7 +1,7 @@
 #include "ShellHarness.h"
 
 #include "app/scripts/shell/RememberedLogin.h"
-#include "app/scripts/shell/SceneList.h"
+#include "app/SceneList.h"
 
 #include <gtest/gtest.h>
 

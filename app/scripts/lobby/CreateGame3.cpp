@@ -1,7 +1,6 @@
 #include "app/scripts/lobby/CreateGame3.h"
 
 #include "app/scripts/lobby/ListOfGames.h"
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/lobby/OpponentRecord.h"
 #include "app/scripts/lobby/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"

@@ -1,9 +1,9 @@
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 
 #include "app/scripts/lobby/CreateGame3.h"
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/lobby/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/Avatar.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"

@@ -1,8 +1,8 @@
 #include "app/scripts/lobby/ListOfGames.h"
 
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/Avatar.h"
 #include "app/scripts/shell/RememberedLogin.h"
 #include "platform/Runtime.h"

@@ -2,6 +2,18 @@
 
 namespace app {
 
+namespace {
+
+std::optional<nlohmann::json> resultOf(const std::string& body)
+{
+    nlohmann::json reply = parseReply(body);
+    if (!reply.is_object() || !reply.contains("result"))
+        return std::nullopt;
+    return reply["result"];
+}
+
+}
+
 nlohmann::json parseReply(const std::string& body)
 {
     return nlohmann::json::parse(body, nullptr, false);
@@ -43,6 +55,20 @@ std::optional<std::string> replyMessage(const nlohmann::json& reply)
     if (message && message->empty())
         return std::nullopt;
     return message;
+}
+
+std::optional<std::string> refusalMessage(const std::string& body)
+{
+    std::optional<nlohmann::json> result = resultOf(body);
+    if (!result || !(*result == false || *result == 0 || *result == "0"))
+        return std::nullopt;
+    return textField(parseReply(body), "message", "");
+}
+
+bool isAccepted(const std::string& body)
+{
+    std::optional<nlohmann::json> result = resultOf(body);
+    return result && (*result == true || *result == 1 || *result == "1");
 }
 
 }

@@ -23,4 +23,11 @@ std::string resultText(const nlohmann::json& reply);
 // The server's `message`; none when absent, not a text or empty.
 std::optional<std::string> replyMessage(const nlohmann::json& reply);
 
+// Replies of scripts that act (accept, decline, create a game, send):
+inline constexpr const char* REFUSAL_TITLE = "Alert";
+// The server's message when the reply is a JSON object whose `result` is false, 0 or "0".
+std::optional<std::string> refusalMessage(const std::string& body);
+// True only for a JSON object whose `result` is true, 1 or "1".
+bool isAccepted(const std::string& body);
+
 }

@@ -2,7 +2,7 @@
 
 #include "app/scripts/shell/Notification.h"
 #include "app/scripts/shell/RatePrompt.h"
-#include "app/scripts/shell/SceneList.h"
+#include "app/SceneList.h"
 #include "app/scripts/shell/SettingsManager.h"
 #include "platform/Runtime.h"
 

@@ -1,6 +1,5 @@
 #include "app/scripts/side/ChatList.h"
 
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/ChatWindow.h"

@@ -1,4 +1,4 @@
-#include "app/scripts/shell/SceneList.h"
+#include "app/SceneList.h"
 
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/CreateGame2.h"
