@@ -36,7 +36,7 @@ protected:
 
     void send(app::ReplyListener listener, app::RequestParams params = {})
     {
-        m_harness->context().requests().requestWithRetry(SCRIPT, "POST", std::move(listener), params);
+        m_harness->context().requests().requestWithRetry(SCRIPT, app::RequestMethod::POST, std::move(listener), params);
     }
 
     ShellHarness& h() { return *m_harness; }

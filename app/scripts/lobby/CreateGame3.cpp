@@ -131,7 +131,7 @@ void CreateGame3::createGame()
     if (state.m_analytics)
         state.m_analytics->track(url);
     // The games list opens even when the reply comes after the player went back.
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) { onGameCreated(reply.body); },
         RequestParams { .body = std::move(body), .listenerLifetime = platform::Lifetime::App });
 }

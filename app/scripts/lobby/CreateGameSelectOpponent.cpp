@@ -132,7 +132,7 @@ void CreateGameSelectOpponent::bottomButtonsToFront()
 
 void CreateGameSelectOpponent::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply)
 {
-    m_context.requests().requestWithRetry(opponentsUrl(m_context, script), "POST",
+    m_context.requests().requestWithRetry(opponentsUrl(m_context, script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
         RequestParams { .body = std::move(body) });
 }

@@ -175,7 +175,7 @@ std::string ListOfGames::scriptUrl(const std::string& script)
 
 void ListOfGames::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply)
 {
-    m_context.requests().requestWithRetry(scriptUrl(script), "POST",
+    m_context.requests().requestWithRetry(scriptUrl(script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
         RequestParams { .body = std::move(body) });
 }
@@ -241,22 +241,27 @@ void ListOfGames::onGotGameData(const std::string& body)
     Json aliases = reply.value("aliases", Json());
     if (aliases.is_string())
         m_aliases = AliasMap::fromText(aliases.get<std::string>());
-    createList(summaries, false);
+    createList(summaries);
 }
 
-void ListOfGames::createList(const Summaries& summaries, bool afterAliasFetch)
+// An opponent the alias cache does not know sends for the aliases once before the list is filled.
+void ListOfGames::createList(const Summaries& summaries)
 {
     m_gameIDList = Json::array();
-    if (!afterAliasFetch) {
-        for (const Json& summary : summaries) {
-            std::string opponent = summary.is_object() ? shownValue(summary.value("player_id", Json())) : "";
-            if (!m_aliases || !m_aliases->has(opponent)) {
-                getAliases([this, summaries] { createList(summaries, true); });
-                m_listHelper->stopSpinner();
-                return;
-            }
+    for (const Json& summary : summaries) {
+        std::string opponent = summary.is_object() ? shownValue(summary.value("player_id", Json())) : "";
+        if (!m_aliases || !m_aliases->has(opponent)) {
+            getAliases([this, summaries] { fillList(summaries); });
+            m_listHelper->stopSpinner();
+            return;
         }
     }
+    fillList(summaries);
+}
+
+void ListOfGames::fillList(const Summaries& summaries)
+{
+    m_gameIDList = Json::array();
     drawListView();
     m_refreshText->setVisible(false);
 

@@ -71,7 +71,8 @@ private:
     void getYourTurnGameData();
     void getAliases(Continuation continuation);
     void onGotGameData(const std::string& body);
-    void createList(const Summaries& summaries, bool afterAliasFetch);
+    void createList(const Summaries& summaries);
+    void fillList(const Summaries& summaries);
 
     void drawListView();
     void drawRefreshText();

@@ -107,7 +107,7 @@ void ChangePassword::handleSubmit()
     std::string url = m_context.scriptUrl("changePassword.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) {
             if (m_listHelper)
                 onSubmit(reply);

@@ -232,18 +232,17 @@ void Login::addDeveloperButtons()
         place(button);
     };
     developerButton(config.m_devLabel1, DEVELOPER_FIRST_X,
-        [this, id = config.m_devPlayer1] { enterAsDeveloper(id, true); });
+        [this, id = config.m_devPlayer1] {
+            if (m_context.session().signIn(id, std::nullopt)) {
+                registerForNotificationsIfNeeded();
+                m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+            }
+        });
     developerButton(SECOND_DEVELOPER_LABEL, DEVELOPER_FIRST_X + m.button.width + DEVELOPER_GAP,
-        [this, id = config.m_devPlayer2] { enterAsDeveloper(id, false); });
-}
-
-void Login::enterAsDeveloper(const std::string& playerID, bool registerPush)
-{
-    if (!m_context.session().signIn(playerID, std::nullopt))
-        return;
-    if (registerPush)
-        registerForNotificationsIfNeeded();
-    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+        [this, id = config.m_devPlayer2] {
+            if (m_context.session().signIn(id, std::nullopt))
+                m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+        });
 }
 
 void Login::showMessage(const std::string& message)
@@ -280,7 +279,7 @@ void Login::sendLoginInfo(const std::string& email, const std::string& digest)
     if (state.m_analytics)
         state.m_analytics->track(url);
     m_context.session().dropSession();
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this, digest](const platform::HttpReply& reply) {
             stopSpinner();
             onLogin(reply, digest);
@@ -370,7 +369,7 @@ void Login::sendGuestCreation(const GuestLogin& guest)
     if (state.m_analytics)
         state.m_analytics->track(url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onGuestCreated(reply); }, RequestParams { .body = body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onGuestCreated(reply); }, RequestParams { .body = body });
 }
 
 void Login::onGuestCreated(const platform::HttpReply& reply)

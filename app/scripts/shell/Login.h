@@ -56,7 +56,6 @@ private:
     void drawGuestChoice();
     void addButtons();
     void addDeveloperButtons();
-    void enterAsDeveloper(const std::string& playerID, bool registerPush);
     void showMessage(const std::string& message);
     void sendGuestCreation(const GuestLogin& guest);
     void onGuestCreated(const platform::HttpReply& reply);

@@ -31,7 +31,7 @@ std::string Requests::bodyText(const std::optional<RequestParams>& params) const
     return body.text();
 }
 
-void Requests::requestWithRetry(const std::string& url, const std::string&, ReplyListener listener,
+void Requests::requestWithRetry(const std::string& url, RequestMethod, ReplyListener listener,
     std::optional<RequestParams> params)
 {
     auto call = std::make_shared<Call>();

@@ -78,7 +78,7 @@ void ResetPassword::onResetPassword()
     std::string url = m_context.scriptUrl("resetPassword.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) {
             if (m_listHelper)
                 displayMessage(reply.body);

@@ -29,7 +29,7 @@ void StartUp::run()
     state.m_manager = choosePlatformManager(m_runtime, m_context->config().m_eulaUrl);
     listenForEvents();
     m_context->requests().requestWithRetry(
-        state.m_url, "GET", [this](const platform::HttpReply& reply) { onStartupResponse(reply); },
+        state.m_url, RequestMethod::GET, [this](const platform::HttpReply& reply) { onStartupResponse(reply); },
         RequestParams { .listenerLifetime = platform::Lifetime::App });
 }
 

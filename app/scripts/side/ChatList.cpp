@@ -55,7 +55,7 @@ void ChatList::getData()
     body.add("playerID", state.m_playerID.value_or("")).add("key", state.m_key).add("version", state.m_version);
     std::string url = m_context.scriptUrl("getChatFriendList.php");
     side::track(m_context, url);
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) { createList(reply.body); },
         RequestParams { body });
 }

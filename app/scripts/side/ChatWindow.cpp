@@ -128,20 +128,35 @@ void ChatWindow::getChat()
     std::string url = m_context.scriptUrl("getChatBetween.php");
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onReply(reply, false); }, RequestParams { body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
 }
 
-void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
+namespace {
+
+bool isRefusal(const nlohmann::json& answer)
 {
-    nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
-    bool refused = answer.is_object() && answer.contains("result") && answer["result"] == false;
-    auto message = textField(answer, "message");
-    if (afterSend && refused) {
-        // The typed text stays, so the player can change it and send again.
-        m_listHelper->stopSpinner();
-        m_context.runtime().showAlert("Alert", message.value_or("The message could not be sent."), { "OK" }, {});
+    return answer.is_object() && answer.contains("result") && answer["result"] == false;
+}
+
+}
+
+void ChatWindow::onSent(const platform::HttpReply& reply)
+{
+    nlohmann::json answer = parseReply(reply.body);
+    if (!isRefusal(answer)) {
+        onReply(reply);
         return;
     }
+    // The typed text stays, so the player can change it and send again.
+    m_listHelper->stopSpinner();
+    m_context.runtime().showAlert("Alert", textField(answer, "message", "The message could not be sent."), { "OK" }, {});
+}
+
+void ChatWindow::onReply(const platform::HttpReply& reply)
+{
+    nlohmann::json answer = parseReply(reply.body);
+    bool refused = isRefusal(answer);
+    auto message = textField(answer, "message");
     nlohmann::json chat = answer.is_object() && answer.contains("chat") ? answer["chat"] : nlohmann::json();
     drawChatScreen(chat);
     if (refused && message)
@@ -299,7 +314,7 @@ void ChatWindow::sendChat()
     std::string url = m_context.scriptUrl("createChat.php");
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onReply(reply, true); }, RequestParams { body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onSent(reply); }, RequestParams { body });
 }
 
 std::string ChatWindow::generateUniqueID()

@@ -54,7 +54,8 @@ public:
 
 private:
     void takeParams(const nlohmann::json& params);
-    void onReply(const platform::HttpReply& reply, bool afterSend);
+    void onReply(const platform::HttpReply& reply);
+    void onSent(const platform::HttpReply& reply);
     void drawComposeArea(const std::shared_ptr<platform::Group>& view);
     void drawMessage(const nlohmann::json& message, double& y);
     std::string messageFont() const;

@@ -193,7 +193,7 @@ void LeaderBoards::send()
     std::string url = m_context.scriptUrl(leaderboardScript(m_leaderBoardType));
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
 }
 
 void LeaderBoards::onReply(const platform::HttpReply& reply)

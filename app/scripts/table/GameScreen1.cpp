@@ -698,11 +698,11 @@ void GameScreen1::hideMenu()
 
 void GameScreen1::sortHand()
 {
-    m_sortBy = (m_sortBy + 1) % 2;
+    m_sortBy = m_sortBy == CardOrder::VALUE ? CardOrder::SUIT : CardOrder::VALUE;
     const TarrowindHand* hand = myHand();
     if (!hand || !m_drawn->m_dealtCards)
         return;
-    m_drawn->m_dealtCards->redrawPlayableCards(hand->getPlayableCards(), m_sortBy == 0 ? CardOrder::VALUE : CardOrder::SUIT);
+    m_drawn->m_dealtCards->redrawPlayableCards(hand->getPlayableCards(), m_sortBy);
 }
 
 void GameScreen1::onShake()
@@ -765,7 +765,7 @@ void GameScreen1::post(const std::string& script, FormBody body, std::function<v
 {
     std::string url = m_context.scriptUrl(script);
     track(url);
-    m_context.requests().requestWithRetry(url, "POST", std::move(listener), RequestParams { .body = std::move(body) });
+    m_context.requests().requestWithRetry(url, RequestMethod::POST, std::move(listener), RequestParams { .body = std::move(body) });
 }
 
 void GameScreen1::track(const std::string& text)

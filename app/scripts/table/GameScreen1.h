@@ -69,7 +69,7 @@ public:
     const std::optional<Game>& game() const { return m_drawn->m_game; }
     const nlohmann::json& roundID() const { return m_roundID; }
     std::optional<long long> maxRound() const { return m_maxRound; }
-    int sortBy() const { return m_sortBy; }
+    CardOrder sortBy() const { return m_sortBy; }
     const NextGameQueue& gameIDList() const { return m_gameIDList; }
     const DealtCards* dealtCards() const { return m_drawn->m_dealtCards.get(); }
     const JokerPicker* jokerPicker() const { return m_drawn->m_jokerPicker.get(); }
@@ -125,7 +125,7 @@ private:
     std::optional<std::string> m_gameID;
     nlohmann::json m_roundID;
     std::optional<long long> m_maxRound;
-    int m_sortBy { 0 };
+    CardOrder m_sortBy { CardOrder::VALUE };
     NextGameQueue m_gameIDList;
 
     // What one drawing of the table holds; every drawing starts from a fresh one, so nothing is reset by hand.
