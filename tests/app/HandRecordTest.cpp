@@ -1,4 +1,4 @@
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/scripts/lobby/CreateGame1.h"
 
 #include "app/scripts/lobby/CreateGame2.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"

@@ -2,7 +2,7 @@
 
 #include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/lobby/OpponentRecord.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"

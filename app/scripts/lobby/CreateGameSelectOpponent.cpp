@@ -1,7 +1,7 @@
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 
 #include "app/scripts/lobby/CreateGame3.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/Avatar.h"

@@ -1,5 +1,7 @@
 #include "app/scripts/shell/Reply.h"
 
+#include "records/JsonText.h"
+
 namespace app {
 
 namespace {
@@ -30,10 +32,7 @@ const nlohmann::json& fieldOf(const nlohmann::json& object, std::string_view key
 
 std::optional<std::string> textField(const nlohmann::json& object, std::string_view key)
 {
-    const nlohmann::json& value = fieldOf(object, key);
-    if (!value.is_string())
-        return std::nullopt;
-    return value.get<std::string>();
+    return records::textOf(object, key);
 }
 
 std::string textField(const nlohmann::json& object, std::string_view key, const std::string& fallback)

@@ -1,6 +1,6 @@
 #include "app/scripts/table/CardPlacement.h"
 
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "app/scripts/table/DealtCards.h"
 
 #include "app/scripts/table/DeckImages.h"
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include "platform/Runtime.h"
 

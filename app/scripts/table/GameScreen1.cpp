@@ -1,6 +1,6 @@
 #include "app/scripts/table/GameScreen1.h"
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/SettingsManager.h"

@@ -7,7 +7,7 @@
 #include "app/scripts/table/Card.h"
 #include "app/scripts/table/DealtCards.h"
 #include "app/scripts/table/DeckImages.h"
-#include "app/scripts/table/Game.h"
+#include "records/Game.h"
 #include "app/scripts/table/JokerPicker.h"
 #include "app/scripts/table/NextGameQueue.h"
 #include "app/scripts/table/TableMeasurements.h"

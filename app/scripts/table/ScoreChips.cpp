@@ -2,7 +2,7 @@
 
 #include "app/scripts/shell/Reply.h"
 
-#include "app/scripts/table/Game.h"
+#include "records/Game.h"
 #include "app/scripts/table/TableTexts.h"
 
 namespace app {

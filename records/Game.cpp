@@ -1,6 +1,6 @@
-#include "app/scripts/table/Game.h"
+#include "records/Game.h"
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 
 #include <charconv>
 #include <limits>
@@ -10,14 +10,6 @@ namespace app {
 namespace {
 
 using Json = nlohmann::json;
-
-std::optional<std::string> textOf(const Json& object, const char* key)
-{
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
 
 std::optional<Json> valueOf(const Json& object, const char* key)
 {
@@ -44,7 +36,7 @@ std::optional<std::vector<std::string>> playersOf(const Json& object)
 // The value must be a JSON text holding an object; anything else reads as no value.
 std::optional<Json> nestedObjectOf(const Json& object, const char* key)
 {
-    auto text = textOf(object, key);
+    auto text = records::textOf(object, key);
     return text ? decodeJsonObject(*text) : std::nullopt;
 }
 
@@ -73,9 +65,9 @@ std::string Game::serialize() const
     if (m_round)
         object["m_round"] = *m_round;
     if (m_currentTotalScore)
-        object["m_currentTotalScore"] = encodeJson(*m_currentTotalScore);
+        object["m_currentTotalScore"] = records::dumpJson(*m_currentTotalScore);
     if (m_fantasyLand)
-        object["m_fantasyLand"] = encodeJson(*m_fantasyLand);
+        object["m_fantasyLand"] = records::dumpJson(*m_fantasyLand);
     if (m_turns)
         object["m_turns"] = *m_turns;
     if (m_winner)
@@ -90,7 +82,7 @@ std::string Game::serialize() const
             hands[player] = hand.serialize();
         object["m_playerHands"] = hands;
     }
-    return encodeJson(object);
+    return records::dumpJson(object);
 }
 
 bool Game::unserialize(const std::string& text, const Json& rules)
@@ -98,10 +90,10 @@ bool Game::unserialize(const std::string& text, const Json& rules)
     auto decoded = decodeJsonObject(text);
     Json object = decoded.value_or(Json::object());
 
-    m_id = textOf(object, "m_id");
+    m_id = records::textOf(object, "m_id");
     m_players = playersOf(object);
-    m_whoStartsRound = textOf(object, "m_whoStartsRound");
-    m_whosTurn = textOf(object, "m_whosTurn");
+    m_whoStartsRound = records::textOf(object, "m_whoStartsRound");
+    m_whosTurn = records::textOf(object, "m_whosTurn");
     m_round = valueOf(object, "m_round");
     if (m_round && !m_round->is_number() && !m_round->is_string())
         m_round.reset();
@@ -110,8 +102,8 @@ bool Game::unserialize(const std::string& text, const Json& rules)
     m_turns = valueOf(object, "m_turns");
     if (m_turns && !m_turns->is_number())
         m_turns.reset();
-    m_winner = textOf(object, "m_winner");
-    m_gameState = textOf(object, "m_gameState");
+    m_winner = records::textOf(object, "m_winner");
+    m_gameState = records::textOf(object, "m_gameState");
     m_quit = valueOf(object, "m_quit");
 
     auto hands = object.find("m_playerHands");

@@ -1,6 +1,9 @@
 #pragma once
-// One player's hand in one round: the three rows, the cards dealt this turn, their turn numbers, the joker
-// and the pineapple discard, with the JSON text it travels in.
+// One player's hand in one round as the app reads it: the three rows, the cards dealt this turn, their turn
+// numbers, the joker and the pineapple discard, with the JSON text it travels in. Read leniently: a bad text
+// or value reads as empty or absent, never throws.
+
+#include "records/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,13 +14,10 @@
 
 namespace app {
 
-// Reading helpers shared by the records: a bad text or value reads as empty or absent, never throws.
-std::optional<nlohmann::json> decodeJsonObject(const std::string& text);
-std::string encodeJson(const nlohmann::json& value);
-std::optional<long long> wholeNumber(const nlohmann::json& value);
-void writeWholeNumbersAsIntegers(nlohmann::json& value);
-// A fantasy-land flag is on only for true, 1 or "true".
-bool isFlagOn(const nlohmann::json& value);
+using records::decodeJsonObject;
+using records::isFlagOn;
+using records::wholeNumber;
+using records::writeWholeNumbersAsIntegers;
 
 class TarrowindHand {
 public:

@@ -1,8 +1,8 @@
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
+
+#include "records/Card.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace app {
 
@@ -12,14 +12,6 @@ constexpr const char* JOKER = "RR";
 constexpr char SEPARATOR = '|';
 constexpr size_t MAX_PIECES = 14;
 
-std::optional<std::string> textOf(const nlohmann::json& object, const char* key)
-{
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
 std::optional<long long> numericValue(const nlohmann::json& object, const char* key)
 {
     auto found = object.find(key);
@@ -28,73 +20,7 @@ std::optional<long long> numericValue(const nlohmann::json& object, const char* 
     return wholeNumber(*found);
 }
 
-std::string joined(const std::vector<std::string>& codes)
-{
-    std::string text;
-    for (const auto& code : codes) {
-        if (!text.empty())
-            text += SEPARATOR;
-        text += code;
-    }
-    return text;
-}
 
-}
-
-std::optional<nlohmann::json> decodeJsonObject(const std::string& text)
-{
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (!value.is_object())
-        return std::nullopt;
-    writeWholeNumbersAsIntegers(value);
-    return value;
-}
-
-std::string encodeJson(const nlohmann::json& value)
-{
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::optional<long long> wholeNumber(const nlohmann::json& value)
-{
-    if (value.is_number_integer())
-        return value.get<long long>();
-    if (value.is_number_unsigned()) {
-        auto number = value.get<unsigned long long>();
-        if (number > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            return std::nullopt;
-        return static_cast<long long>(number);
-    }
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        // Bounds keep the conversion defined; a fraction is not a whole number.
-        if (std::trunc(number) != number || std::fabs(number) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<long long>(number);
-    }
-    return std::nullopt;
-}
-
-void writeWholeNumbersAsIntegers(nlohmann::json& value)
-{
-    if (value.is_number_float()) {
-        if (auto whole = wholeNumber(value))
-            value = *whole;
-        return;
-    }
-    if (value.is_structured()) {
-        for (auto& element : value)
-            writeWholeNumbersAsIntegers(element);
-    }
-}
-
-bool isFlagOn(const nlohmann::json& value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() == 1.0;
-    return value.is_string() && value.get<std::string>() == "true";
 }
 
 std::string TarrowindHand::serialize() const
@@ -112,7 +38,7 @@ std::string TarrowindHand::serialize() const
         object["m_jokerWhichHand"] = *m_jokerWhichHand;
     if (m_discard)
         object["m_discard"] = *m_discard;
-    return encodeJson(object);
+    return records::dumpJson(object);
 }
 
 bool TarrowindHand::unserialize(const std::string& text, bool fantasy, bool pineapple)
@@ -120,14 +46,14 @@ bool TarrowindHand::unserialize(const std::string& text, bool fantasy, bool pine
     auto decoded = decodeJsonObject(text);
     nlohmann::json object = decoded.value_or(nlohmann::json::object());
 
-    setHand(SHORT, textOf(object, "m_shortHand"));
-    setHand(MIDDLE, textOf(object, "m_middleHand"));
-    setHand(LONG, textOf(object, "m_longHand"));
-    setHand(PLAYABLE, textOf(object, "m_playableCards"));
+    setHand(SHORT, records::textOf(object, "m_shortHand"));
+    setHand(MIDDLE, records::textOf(object, "m_middleHand"));
+    setHand(LONG, records::textOf(object, "m_longHand"));
+    setHand(PLAYABLE, records::textOf(object, "m_playableCards"));
     m_jokerPlacement = numericValue(object, "m_jokerPlacement");
-    m_jokerValue = textOf(object, "m_jokerValue");
+    m_jokerValue = records::textOf(object, "m_jokerValue");
     m_jokerWhichHand = numericValue(object, "m_jokerWhichHand");
-    m_discard = textOf(object, "m_discard");
+    m_discard = records::textOf(object, "m_discard");
 
     m_originalCardOrder.clear();
     auto orders = object.find("m_cardOrders");
@@ -206,7 +132,7 @@ const std::vector<std::string>* TarrowindHand::getHand(int type) const
 std::string TarrowindHand::toString(int type) const
 {
     const auto* source = list(type);
-    return source ? joined(*source) : std::string();
+    return source ? records::joinCodes(*source) : std::string();
 }
 
 TarrowindHand::JokerCheck TarrowindHand::checkJokers() const

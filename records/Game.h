@@ -2,7 +2,7 @@
 // The app's copy of one game as of one round, with its JSON form gameData (totals, fantasy flags and hands
 // nested inside as JSON texts).
 
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include <nlohmann/json.hpp>
 
