@@ -1,11 +1,16 @@
 #include "records/Game.h"
 
 #include "records/ScoringRules.h"
+#include "records/JsonText.h"
 
 #include <charconv>
 #include <limits>
 
 namespace app {
+
+using records::decodeJsonObject;
+using records::isFlagOn;
+using records::wholeNumber;
 
 namespace {
 
@@ -79,7 +84,7 @@ std::string Game::serialize() const
     if (m_playerHands) {
         Json hands = Json::object();
         for (const auto& [player, hand] : *m_playerHands)
-            hands[player] = hand.serialize();
+            hands[player] = hand.serialize(records::HandForm::TURN);
         object["m_playerHands"] = hands;
     }
     return records::dumpJson(object);

@@ -13,6 +13,8 @@
 
 namespace app {
 
+using records::TarrowindHand;
+
 class Game {
 public:
     std::string serialize() const;

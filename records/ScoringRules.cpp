@@ -7,6 +7,9 @@
 
 namespace app {
 
+using records::decodeJsonObject;
+using records::wholeNumber;
+
 namespace {
 
 constexpr size_t BUILTIN_COUNT = 5;

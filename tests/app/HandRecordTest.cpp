@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using app::TarrowindHand;
+using records::TarrowindHand;
 using Json = nlohmann::json;
 using Codes = std::vector<std::string>;
 
@@ -10,7 +10,7 @@ namespace {
 
 Json written(const TarrowindHand& hand)
 {
-    return Json::parse(hand.serialize());
+    return Json::parse(hand.serialize(records::HandForm::TURN));
 }
 
 TarrowindHand readHand(const Json& object, bool fantasy = false, bool pineapple = false)

@@ -6,6 +6,8 @@
 
 namespace app {
 
+using records::TarrowindHand;
+
 int checkOverlap(const TargetLocation& place, const platform::Bounds& r)
 {
     double left = place.x;

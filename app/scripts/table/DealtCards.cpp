@@ -9,6 +9,8 @@
 
 namespace app {
 
+using records::TarrowindHand;
+
 namespace {
 
 constexpr int CARDS_PER_COLUMN = 8;
