@@ -54,13 +54,8 @@ void CreateGame1::drawList(const std::shared_ptr<platform::Group>& view)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->setName("rules list");
     view->insert(m_list);

@@ -286,13 +286,9 @@ void CreateGameSelectOpponent::buildList(const std::string& body)
         if (opponent.playerID != me())
             m_opponents.push_back(std::move(opponent));
     }
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.rowHeight = content.height / 6;
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_listView = platform::ListView::create(m_context.runtime(), options);
     m_listView->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
     m_listView->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };

@@ -302,13 +302,7 @@ void ListOfGames::drawListView()
     }
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
-    platform::ListViewOptions options;
-    options.left = 0;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
-    options.lineColour = platform::BLACK;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
     options.pressDelayMs = 5;
     m_listView = platform::ListView::create(m_context.runtime(), options);

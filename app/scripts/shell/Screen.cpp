@@ -52,6 +52,19 @@ std::shared_ptr<platform::Rect> Screen::drawBackground(const std::shared_ptr<pla
     return background;
 }
 
+platform::ListViewOptions Screen::listBelowTitleBar() const
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    platform::Size content = m_context.runtime().contentSize();
+    platform::ListViewOptions options;
+    options.top = m.topLeft.y;
+    options.width = content.width;
+    options.height = content.height - m.topLeft.y;
+    options.rowHeight = m.rowHeight;
+    options.lineColour = platform::BLACK;
+    return options;
+}
+
 std::shared_ptr<platform::Group> Screen::layer() const
 {
     return isDrawn() ? m_drawing->layer() : nullptr;

@@ -10,6 +10,7 @@
 #include "platform/Drawing.h"
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
+#include "platform/controls/ListView.h"
 
 #include <memory>
 
@@ -42,6 +43,8 @@ protected:
     // A rect over the whole content area of `group` (the open drawing's layer when null).
     std::shared_ptr<platform::Rect> drawBackground(
         const std::shared_ptr<platform::Group>& group = nullptr, platform::Colour colour = platform::WHITE);
+    // A list filling the content below the title bar, with the chrome's row height and black separators.
+    platform::ListViewOptions listBelowTitleBar() const;
     // The open drawing's layer; null when there is none.
     std::shared_ptr<platform::Group> layer() const;
     platform::Drawing* drawing() const { return m_drawing.get(); }

@@ -238,13 +238,8 @@ void LeaderBoards::createList(const nlohmann::json& rows)
     resetScreen();
     platform::Size content = m_context.runtime().contentSize();
     const Measurements& m = m_listHelper->getMeasurements();
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->onRowRender = [this](const platform::RowRenderEvent& event) { onRowRender(event); };
     m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };

@@ -128,16 +128,22 @@ void GameScreen1::drawScreen(const std::optional<std::string>& gameID, const nlo
     getRoundData();
 }
 
-void GameScreen1::getRoundData()
+// What the round's scripts are sent: the game and player, the record when a turn goes with it, then the round
+// and the app's key and version.
+FormBody GameScreen1::roundBody(const std::string& round, const std::optional<std::string>& record) const
 {
     const State& state = m_context.state();
     FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("roundID", roundText(m_roundID))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("isItMyTurn.php", body, [this](const platform::HttpReply& reply) {
+    body.add("gameID", m_gameID.value_or("")).add("playerID", playerID());
+    if (record)
+        body.add("gameData", *record);
+    body.add("roundID", round).add("key", state.m_key).add("version", state.m_version);
+    return body;
+}
+
+void GameScreen1::getRoundData()
+{
+    post("isItMyTurn.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
         m_listHelper->stopSpinner();
         handleIsItMyTurnResponse(reply.body);
     });
@@ -489,16 +495,8 @@ void GameScreen1::updateRoundAfterDone()
 
 void GameScreen1::updateRound(const std::string& record)
 {
-    const State& state = m_context.state();
     m_listHelper->startSpinner(layer());
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("gameData", record)
-        .add("roundID", roundText(m_roundID))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("updateRound.php", body, [this](const platform::HttpReply& reply) {
+    post("updateRound.php", roundBody(roundText(m_roundID), record), [this](const platform::HttpReply& reply) {
         m_listHelper->stopSpinner();
         afterUpdateRound(reply.body);
     });
@@ -526,15 +524,8 @@ void GameScreen1::onDeal()
     if (deal == m_drawn->m_displayObjects.end() || !deal->second->isVisible())
         return;
     track("Deal");
-    const State& state = m_context.state();
     m_listHelper->startSpinner(layer());
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("roundID", roundText(m_roundID))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("dealNewRound.php", body, [this](const platform::HttpReply& reply) {
+    post("dealNewRound.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
         nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
         if (!isRoundState(parsed)) {
             // A refused deal leaves the scored round as it was.
@@ -580,16 +571,9 @@ void GameScreen1::onNext()
 
 void GameScreen1::incrementRound()
 {
-    const State& state = m_context.state();
     m_listHelper->startSpinner(layer());
     long long rounds = roundNumber(fieldOf(m_drawn->m_howToScore, "m_rounds")).value_or(0);
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("roundID", static_cast<int64_t>(rounds + 1))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("incrementRound.php", body, [this](const platform::HttpReply&) { m_listHelper->stopSpinner(); });
+    post("incrementRound.php", roundBody(std::to_string(rounds + 1)), [this](const platform::HttpReply&) { m_listHelper->stopSpinner(); });
 }
 
 void GameScreen1::transitionToNextGame()

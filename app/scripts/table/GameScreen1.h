@@ -119,6 +119,7 @@ private:
     void onChat();
     void onBack();
 
+    FormBody roundBody(const std::string& round, const std::optional<std::string>& record = std::nullopt) const;
     void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener);
     void track(const std::string& text);
 
