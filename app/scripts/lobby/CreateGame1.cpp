@@ -32,11 +32,6 @@ void CreateGame1::initialize(const nlohmann::json& params)
     m_opponent = params.is_object() && params.contains("opponent") ? params.at("opponent") : nlohmann::json();
 }
 
-void CreateGame1::calculateMeasurements()
-{
-    m_listHelper->calculateMeasurements();
-}
-
 void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
@@ -52,8 +47,6 @@ void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 
 void CreateGame1::drawList(const std::shared_ptr<platform::Group>& view)
 {
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
     platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
     m_list = platform::ListView::create(m_context.runtime(), options);

@@ -29,7 +29,6 @@ public:
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void initialize(const nlohmann::json& params);
-    void calculateMeasurements();
     void cleanUp();
 
 private:

@@ -56,11 +56,6 @@ void CreateGame2::initialize(const Json& params)
     m_edit = m_editable && m_name == CUSTOM_SET_NAME;
 }
 
-void CreateGame2::calculateMeasurements()
-{
-    m_listHelper->calculateMeasurements();
-}
-
 void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
@@ -82,8 +77,6 @@ void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 
 void CreateGame2::drawList(const std::shared_ptr<platform::Group>& view)
 {
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
     platform::ListViewOptions options = listBelowTitleBar();
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->setName("rules list");

@@ -86,7 +86,7 @@ void CreateGame3::initialize()
 
 void CreateGame3::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     m.m_screenEntries["labelFontSize"] = 2 * m.fontSize;
     m.m_screenEntries["displayFontSize"] = 1.5 * m.fontSize;

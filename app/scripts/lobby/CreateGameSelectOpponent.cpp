@@ -82,7 +82,7 @@ void CreateGameSelectOpponent::initialize()
 
 void CreateGameSelectOpponent::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
     m.arrow = { 0.03 * width, 1.44 * 0.03 * width };
@@ -278,7 +278,6 @@ void CreateGameSelectOpponent::hideSearchField()
 void CreateGameSelectOpponent::buildList(const std::string& body)
 {
     removeList();
-    const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m_opponents.clear();
     m_opponents.push_back(OpponentRecord::fromJson(OpponentRecord::randomRecord()));

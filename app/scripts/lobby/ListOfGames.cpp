@@ -137,7 +137,7 @@ void ListOfGames::initialize()
 
 void ListOfGames::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
     m.m_screenEntries["avatar"] = 0.6 * m.rowHeight;
@@ -300,8 +300,6 @@ void ListOfGames::drawListView()
         m_listView->deleteAllRows();
         return;
     }
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
     platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
     options.pressDelayMs = 5;

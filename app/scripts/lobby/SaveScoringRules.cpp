@@ -41,7 +41,7 @@ void SaveScoringRules::initialize(const Json& params)
 
 void SaveScoringRules::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m.m_screenEntries["dialog.x"] = 0.5 * (content.width - m.textBox.width);

@@ -37,7 +37,7 @@ void ChangePassword::enter(platform::SceneEvent& event)
 
 void ChangePassword::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     m_listHelper->getMeasurements().fontSize = 0.04 * m_context.runtime().contentSize().width;
 }
 

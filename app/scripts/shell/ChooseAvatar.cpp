@@ -29,11 +29,6 @@ void ChooseAvatar::initialize(const nlohmann::json& params)
     m_values = AccountForm::fromJson(params).value_or(AccountForm {});
 }
 
-void ChooseAvatar::calculateMeasurements()
-{
-    m_listHelper->calculateMeasurements();
-}
-
 void ChooseAvatar::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);

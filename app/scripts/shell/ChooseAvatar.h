@@ -31,7 +31,6 @@ public:
 
     void initialize(const nlohmann::json& params);
     void drawScreen(const std::shared_ptr<platform::Group>& view);
-    void calculateMeasurements();
     void onRowTouch(const platform::RowTouchEvent& event);
     void onBack();
     void cleanup();

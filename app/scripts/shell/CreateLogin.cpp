@@ -40,11 +40,6 @@ void CreateLogin::initialize(const nlohmann::json& params)
         m_values = std::move(received);
 }
 
-void CreateLogin::calculateMeasurements()
-{
-    m_listHelper->calculateMeasurements();
-}
-
 void CreateLogin::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);

@@ -34,7 +34,6 @@ public:
 
     void initialize(const nlohmann::json& params);
     void drawScreen(const std::shared_ptr<platform::Group>& view);
-    void calculateMeasurements();
     bool validateForm();
     bool missingRequired(const std::string& label) const;
     void submitLogin();

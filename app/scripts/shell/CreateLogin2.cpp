@@ -29,7 +29,7 @@ void CreateLogin2::initialize(const nlohmann::json& params)
 
 void CreateLogin2::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m_listHelper->getMeasurements().m_screenEntries["gap"] = 0.02 * content.height;
 }

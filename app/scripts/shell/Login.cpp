@@ -72,7 +72,7 @@ bool Login::isThereARememberedLogin()
 
 void Login::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m.button.width = 0.25 * content.width;

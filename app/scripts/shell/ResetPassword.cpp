@@ -24,11 +24,6 @@ void ResetPassword::enter(platform::SceneEvent& event)
     drawScreen(event.view);
 }
 
-void ResetPassword::calculateMeasurements()
-{
-    m_listHelper->calculateMeasurements();
-}
-
 void ResetPassword::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);

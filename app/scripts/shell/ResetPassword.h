@@ -29,7 +29,6 @@ public:
     void exit(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
-    void calculateMeasurements();
     void drawControls();
     void onResetPassword();
     void displayMessage(const std::string& replyText);

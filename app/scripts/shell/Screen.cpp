@@ -52,6 +52,11 @@ std::shared_ptr<platform::Rect> Screen::drawBackground(const std::shared_ptr<pla
     return background;
 }
 
+void Screen::calculateMeasurements()
+{
+    m_listHelper->calculateMeasurements();
+}
+
 platform::ListViewOptions Screen::listBelowTitleBar() const
 {
     const Measurements& m = m_listHelper->getMeasurements();

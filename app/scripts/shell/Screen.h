@@ -30,6 +30,8 @@ public:
     // Absent while the screen has no drawing; the request function stops its spinner after the last failure.
     ListHelper* listHelper() const { return m_listHelper.get(); }
     bool isDrawn() const { return m_drawing && m_drawing->isActive(); }
+    // The drawing's layout record; a screen with entries of its own adds them after calling this.
+    void calculateMeasurements();
 
     // Ends the drawing of the view being discarded. A re-entry draws into a new view before the old one is
     // destroyed, and that new drawing stays.

@@ -40,7 +40,7 @@ void About::enter(platform::SceneEvent& event)
 void About::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
-    m_listHelper->calculateMeasurements();
+    calculateMeasurements();
     m_listHelper->drawTabBar(view, "About");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
 

@@ -66,7 +66,6 @@ void ChatList::createList(const std::string& replyText)
     if (!friends.is_array())
         friends = nlohmann::json::array();
     m_list.reset();
-    platform::Size content = m_context.runtime().contentSize();
     const Measurements& m = m_listHelper->getMeasurements();
     platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
@@ -156,7 +155,7 @@ void ChatList::onBack()
 
 void ChatList::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     m.m_screenEntries[AVATAR] = 0.8 * m.rowHeight;
 }

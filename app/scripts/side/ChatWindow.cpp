@@ -324,7 +324,7 @@ std::string ChatWindow::generateUniqueID()
 
 void ChatWindow::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     auto& entry = m.m_screenEntries;

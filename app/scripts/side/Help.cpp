@@ -53,7 +53,7 @@ void Help::enter(platform::SceneEvent& event)
 void Help::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
-    m_listHelper->calculateMeasurements();
+    calculateMeasurements();
     const Measurements& m = m_listHelper->getMeasurements();
     m_listHelper->drawTabBar(view, "Help");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });

@@ -187,7 +187,7 @@ void LeaderBoardChoice::onBack()
 void LeaderBoardChoice::initialize()
 {
     m_controls.clear();
-    m_listHelper->calculateMeasurements();
+    calculateMeasurements();
 }
 
 void LeaderBoardChoice::cleanUp()

@@ -236,7 +236,6 @@ void LeaderBoards::resetScreen()
 void LeaderBoards::createList(const nlohmann::json& rows)
 {
     resetScreen();
-    platform::Size content = m_context.runtime().contentSize();
     const Measurements& m = m_listHelper->getMeasurements();
     platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
@@ -327,7 +326,7 @@ void LeaderBoards::onBack()
 
 void LeaderBoards::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     m.m_screenEntries[AVATAR] = 0.55 * m.rowHeight;
     m.fontSize = 0.1 * m.rowHeight;

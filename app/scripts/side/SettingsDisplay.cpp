@@ -22,7 +22,7 @@ void SettingsDisplay::drawScreen(const std::shared_ptr<platform::Group>& sceneVi
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     m_settings.emplace(m_context.runtime().documents());
-    m_listHelper->calculateMeasurements();
+    calculateMeasurements();
     m_listHelper->drawTabBar(view, "Settings");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     auto background = drawBackground(view);

@@ -106,7 +106,7 @@ void GameScreen1::initialize(const std::optional<std::string>& gameID, const nlo
 void GameScreen1::calculateMeasurements()
 {
     platform::Runtime& runtime = m_context.runtime();
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     platform::Size content = runtime.contentSize();
     m_drawn->m_measurements = computeTableMeasurements(
         m_listHelper->getMeasurements(), content.width, content.height, runtime.device().statusBarHeight);
