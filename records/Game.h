@@ -44,7 +44,7 @@ public:
 
 private:
     bool isInFantasyLand(const std::string& id) const;
-    void readHands(const nlohmann::json& hands, const nlohmann::json& rules);
+    void readHands(const std::map<std::string, std::string>& hands, const nlohmann::json& rules);
 
     std::optional<std::string> m_id;
     std::optional<std::vector<std::string>> m_players;
