@@ -9,7 +9,6 @@
 
 namespace app {
 
-using records::decodeJsonObject;
 using records::isFlagOn;
 using records::wholeNumber;
 
