@@ -227,9 +227,11 @@ inline std::string plainTurn(const nlohmann::json& game, const std::string& play
     return copy.dump();
 }
 
+// Ids counted down from an hour before the program started, so none repeats while the clock moves.
 inline std::string newGameID(const Player& creator, int& made)
 {
-    return std::to_string(std::time(nullptr) - 3600 - made++) + creator.id;
+    static const std::time_t base = std::time(nullptr) - 3600;
+    return std::to_string(base - made++) + creator.id;
 }
 
 // p-th percentile of the samples, in milliseconds.

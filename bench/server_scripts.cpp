@@ -67,6 +67,12 @@ public:
         if (!m_state.is_object())
             m_state = newGame();
         const nlohmann::json game = bench::gameDataOf(m_state);
+        if (!game.is_object() || !game.contains("m_playerHands")) {
+            // A request that failed (printed by the server's log as such): start on a new game.
+            failed = true;
+            m_state = nullptr;
+            return 0;
+        }
         const std::string state = game.value("m_gameState", "");
         const int round = game.value("m_round", 1);
         if (state == "gameDone") {
@@ -85,6 +91,9 @@ public:
             &m_player);
         const double elapsed = bench::millisecondsSince(start);
         if (!reply.is_object() || reply.value("result", nlohmann::json()) != 1) {
+            static std::atomic<int> shown { 0 };
+            if (shown++ < 3)
+                std::fprintf(stderr, "  a failed turn: %.200s\n", reply.dump().c_str());
             failed = true;
             m_state = nullptr;
         } else {
@@ -170,6 +179,9 @@ struct Repeated {
         const std::string reply = client.postRaw(request.first, request.second);
         const double elapsed = bench::millisecondsSince(start);
         bad = reply.find(success) == std::string::npos;
+        static std::atomic<int> shown { 0 };
+        if (bad && shown++ < 3)
+            std::fprintf(stderr, "  a failed reply to %s: %.200s\n", request.first.c_str(), reply.c_str());
         return elapsed;
     }
 };

@@ -221,6 +221,8 @@ JOIN switches w ON w.game_id = s.game_id
 WHERE s.quit_by IS NULL
    OR EXISTS (SELECT 1 FROM rounds r WHERE r.game_id = s.game_id AND r.scored_at IS NOT NULL);
 
+CREATE INDEX counted_sides_by_pair ON counted_sides (player_id, opponent_id);
+
 INSERT INTO player_records (player_id, won, loss, tie, played, rate_key)
 SELECT player_id, SUM(won), SUM(loss), SUM(tie), COUNT(*), SUM(won) * 1099511627776 / COUNT(*)
 FROM counted_sides GROUP BY player_id;
@@ -252,6 +254,7 @@ SELECT r.game_id, r.scored_at, s.key AS player_id,
 FROM rounds r JOIN games g ON g.game_id = r.game_id,
      json_each(CASE WHEN json_valid(r.score_detail) THEN r.score_detail ELSE '{}' END) s
 WHERE r.score_detail IS NOT NULL AND s.type = 'object';
+CREATE INDEX round_points_by_pair ON round_points (player_id, opponent_id);
 
 UPDATE opponent_records SET points = (SELECT COALESCE(SUM(p.points), 0) FROM round_points p
     WHERE p.player_id = opponent_records.player_id AND p.opponent_id = opponent_records.opponent_id);
