@@ -21,7 +21,7 @@ namespace {
 using bench::Client;
 using bench::Player;
 
-constexpr int FIRST_SCHEMA_STEPS = 3; // the steps that hold accounts, games and chat
+constexpr int FIRST_SCHEMA_STEPS = 5; // the steps before the records kept as running totals
 
 struct Template {
     Player first; // creator

@@ -10,6 +10,7 @@ http::Reply createLogin(const http::Form& form, http::RequestContext& context);
 http::Reply resetPassword(const http::Form& form, http::RequestContext& context);
 http::Reply changePassword(const http::Form& form, http::RequestContext& context);
 http::Reply registerDevice(const http::Form& form, http::RequestContext& context);
+http::Reply logout(const http::Form& form, http::RequestContext& context);
 
 // GET confirm.php?token=...: the link mailed by account creation.
 http::Page confirmPage(const http::PageRequest& request, http::RequestContext& context);

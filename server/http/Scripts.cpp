@@ -16,6 +16,7 @@ ScriptTable defaultScripts()
         { "resetPassword.php", accounts::resetPassword },
         { "changePassword.php", accounts::changePassword },
         { "registerDevice.php", accounts::registerDevice },
+        { "logout.php", accounts::logout },
         { "createGame.php", play::withSeeds(play::createGame) },
         { "requestRandomGame.php", play::withSeeds(play::requestRandomGame) },
         { "confirmPlayer.php", play::withSeeds(play::confirmPlayer) },

@@ -17,7 +17,7 @@ using nlohmann::json;
 
 // 2024-01-08 00:00:00 UTC, a Monday.
 constexpr std::int64_t MONDAY = 1704672000;
-constexpr int RUNNING_TOTALS_STEP = 4;
+constexpr int RUNNING_TOTALS_STEP = 6;
 
 class RecordsRefillTest : public ::testing::Test {
 protected:
