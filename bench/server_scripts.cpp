@@ -1,5 +1,6 @@
 // Load driver for the game scripts: the base POST, isItMyTurn.php, getListOfGames.php and
-// updateRound.php (the turns of real games against the computer) at 1, 8 and 64 concurrent
+// updateRound.php (the turns of real games between two people, and against the computer, whose
+// own turn is played inside the request) at 1, 8 and 64 concurrent
 // clients, each client on its own kept-alive connection and its own player. Prints, side by side
 // in one run, requests per second with the ratio to the base POST, and p50/p99 latencies.
 // Options: --seconds S (each measurement, default 3), --clients A,B,C (default 1,8,64).
@@ -48,13 +49,15 @@ struct Figures {
     long failed { 0 };
 };
 
-// One player's games against the computer; turns are made from the last reply, so only the turn
-// itself is sent (and a deal or a new game when one is due).
+// One player's games against a partner (the client plays both sides) or against the computer.
+// Turns are made from the last reply, so besides the turn only what is due is sent: the other
+// side's view when it is its turn, a deal, a new game.
 class TurnDriver {
 public:
-    TurnDriver(Client& client, const Player& player, const std::string& rules, int& gamesMade)
+    TurnDriver(Client& client, const Player& player, const Player* partner, const std::string& rules, int& gamesMade)
         : m_client(client)
         , m_player(player)
+        , m_partner(partner)
         , m_rules(rules)
         , m_gamesMade(gamesMade)
     {
@@ -82,13 +85,21 @@ public:
         if (state == "roundDone") {
             m_state = m_client.post("dealNewRound.php",
                 { { "gameID", m_gameID }, { "playerID", m_player.id }, { "roundID", std::to_string(round) } }, &m_player);
+            m_viewer = &m_player;
+            return -1;
+        }
+        const Player* mover = m_partner && game.value("m_whosTurn", "") == m_partner->id ? m_partner : &m_player;
+        if (mover != m_viewer) {
+            m_state = m_client.post("isItMyTurn.php",
+                { { "gameID", m_gameID }, { "playerID", mover->id }, { "roundID", std::to_string(round) } }, mover);
+            m_viewer = mover;
             return -1;
         }
         const auto start = bench::Clock::now();
         nlohmann::json reply = m_client.post("updateRound.php",
-            { { "gameID", m_gameID }, { "playerID", m_player.id }, { "gameData", bench::plainTurn(game, m_player.id) },
+            { { "gameID", m_gameID }, { "playerID", mover->id }, { "gameData", bench::plainTurn(game, mover->id) },
                 { "roundID", std::to_string(round) } },
-            &m_player);
+            mover);
         const double elapsed = bench::millisecondsSince(start);
         if (!reply.is_object() || reply.value("result", nlohmann::json()) != 1) {
             static std::atomic<int> shown { 0 };
@@ -108,14 +119,20 @@ private:
         m_gameID = bench::newGameID(m_player, m_gamesMade);
         m_client.post("createGame.php",
             { { "playerID", m_player.id }, { "gameID", m_gameID }, { "numPlayers", "2" }, { "scoringRules", m_rules },
-                { "rounds", "10" }, { "player2", "computer" }, { "player3", "" }, { "player4", "" } },
+                { "rounds", "10" }, { "player2", m_partner ? m_partner->id : "computer" }, { "player3", "" },
+                { "player4", "" } },
             &m_player);
+        if (m_partner)
+            m_client.post("confirmPlayer.php", { { "playerID", m_partner->id }, { "gameID", m_gameID } }, m_partner);
+        m_viewer = &m_player;
         return m_client.post("isItMyTurn.php",
             { { "gameID", m_gameID }, { "playerID", m_player.id }, { "roundID", "1" } }, &m_player);
     }
 
     Client& m_client;
     const Player& m_player;
+    const Player* m_partner;
+    const Player* m_viewer { nullptr };
     const std::string& m_rules;
     int& m_gamesMade;
     std::string m_gameID;
@@ -124,6 +141,7 @@ private:
 
 struct Seat {
     Player player;
+    Player partner;
     std::string gameID;
     int gamesMade { 0 };
 };
@@ -189,10 +207,12 @@ struct Repeated {
 struct Turns {
     std::vector<Seat>& seats;
     const std::string& rules;
+    bool withPartner;
 
     std::unique_ptr<TurnDriver> prepare(Client& client, int seat)
     {
-        return std::make_unique<TurnDriver>(client, seats[seat].player, rules, seats[seat].gamesMade);
+        return std::make_unique<TurnDriver>(
+            client, seats[seat].player, withPartner ? &seats[seat].partner : nullptr, rules, seats[seat].gamesMade);
     }
     double send(Client&, std::unique_ptr<TurnDriver>& driver, bool& bad) { return driver->step(bad); }
 };
@@ -223,6 +243,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < most; ++i) {
             Seat& seat = seats[i];
             seat.player = client.createGuest("Bench" + std::to_string(i));
+            seat.partner = client.createGuest("Partner" + std::to_string(i));
             for (int game = 0; game < 3; ++game) {
                 const std::string id = bench::newGameID(seat.player, seat.gamesMade);
                 client.post("createGame.php",
@@ -233,13 +254,14 @@ int main(int argc, char** argv)
                     seat.gameID = id;
             }
             bool failed = false;
-            TurnDriver(client, seat.player, rules, seat.gamesMade).step(failed);
+            TurnDriver(client, seat.player, nullptr, rules, seat.gamesMade).step(failed);
         }
     }
 
     const std::string key = config.requestKey;
     std::map<std::string, std::map<int, Figures>> table;
-    const std::vector<std::string> names { "base POST", "isItMyTurn.php", "getListOfGames.php", "updateRound.php" };
+    const std::vector<std::string> names { "base POST", "isItMyTurn.php", "getListOfGames.php", "updateRound.php",
+        "  vs the computer" };
     for (int clients : options.clients) {
         table["base POST"][clients] = measure(server.port(), key, clients, options.seconds,
             Repeated { [](int) { return std::make_pair(std::string("/tarrowind"), std::string()); }, "\"result\":true" });
@@ -257,7 +279,9 @@ int main(int argc, char** argv)
                       },
                 "\"game_id\"" });
         table["updateRound.php"][clients]
-            = measure(server.port(), key, clients, options.seconds, Turns { seats, rules });
+            = measure(server.port(), key, clients, options.seconds, Turns { seats, rules, true });
+        table["  vs the computer"][clients]
+            = measure(server.port(), key, clients, options.seconds, Turns { seats, rules, false });
     }
 
     std::printf("%d s per figure; requests/s (ratio to the base POST) p50/p99 ms\n", options.seconds);
