@@ -160,12 +160,6 @@ void GameStore::saveRound(const std::string& gameID, const RoundRow& round)
     statement.run();
 }
 
-bool GameStore::hasMovedOn(const std::string& gameID, const std::string& playerID)
-{
-    auto row = m_db.query("SELECT moved_on FROM game_players WHERE game_id = ? AND player_id = ?", gameID, playerID);
-    return row.step() && row.integer(0) != 0;
-}
-
 void GameStore::setMovedOn(const std::string& gameID, const std::string& playerID)
 {
     m_db.query("UPDATE game_players SET moved_on = 1 WHERE game_id = ? AND player_id = ?", gameID, playerID).run();

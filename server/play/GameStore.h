@@ -78,7 +78,6 @@ public:
     bool hasScoredRound(const std::string& gameID);
     void saveRound(const std::string& gameID, const RoundRow& round);
 
-    bool hasMovedOn(const std::string& gameID, const std::string& playerID);
     void setMovedOn(const std::string& gameID, const std::string& playerID);
     void recordTurn(const std::string& gameID, const std::string& playerID, std::int64_t now);
 
