@@ -27,7 +27,7 @@ for _ in $(seq 100); do
   grep -q listening "$work/server.out" && break
   sleep 0.1
 done
-url=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$work/server.out")
+url=$(sed -n 's/.*listening on \(http[^ ;,]*\).*/\1/p' "$work/server.out")
 
 cat >"$work/login.script" <<'EOF'
 idle
