@@ -48,7 +48,7 @@ nlohmann::ordered_json readBoard(store::Database& db, const Board& board, const 
     auto rows = db.query("SELECT a.player_id, a.alias, a.avatar, a.location, " + board.columns + " FROM " + board.totals
         + " JOIN accounts a ON a.player_id = t.player_id WHERE " + board.wanted
         + " AND t.rate_key >= ?1 AND (t.rate_key > ?1 OR " + board.second + " >= ?2) ORDER BY t.rate_key DESC, "
-        + board.second + " DESC, LOWER(a.alias), a.player_id LIMIT " + std::to_string(MAX_LIST_ROWS));
+        + board.second + " DESC, a.alias COLLATE NOCASE, a.player_id LIMIT " + std::to_string(MAX_LIST_ROWS));
     rows.bind(1, lowestKey).bind(2, lowestSecond);
     week.bind(rows);
     auto ranked = nlohmann::ordered_json::array();

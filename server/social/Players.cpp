@@ -86,8 +86,7 @@ std::vector<ListedPlayer> Players::activeSince(std::int64_t since, const std::op
 std::vector<ListedPlayer> Players::withAliasContaining(const std::string& text, const std::optional<std::string>& askerID)
 {
     auto statement = m_db.query(std::string("SELECT ") + LISTED_COLUMNS + " FROM accounts a" + RECORD_JOINS
-        + "WHERE LOWER(a.alias) LIKE LOWER(?2) ESCAPE '\\' AND a.confirmed = 1 "
-          "ORDER BY LOWER(a.alias), a.player_id LIMIT ?3");
+        + "WHERE a.alias LIKE ?2 ESCAPE '\\' AND a.confirmed = 1 ORDER BY a.alias COLLATE NOCASE, a.player_id LIMIT ?3");
     bindAsker(statement, askerID);
     statement.bind(2, containsPattern(text)).bind(3, MAX_LIST_ROWS);
     return readAll(std::move(statement));
