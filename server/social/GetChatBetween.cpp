@@ -13,9 +13,9 @@ http::Reply getChatBetween(const http::Form& form, http::RequestContext& context
     const std::string partnerID = requirePartner(form, context, callerID, { { "chat", http::Reply::array() } });
     ChatStore chats(context.db);
     chats.markRead(callerID, partnerID, context.now());
+    transaction.commit();
     http::Reply reply;
     reply["chat"] = chats.conversation(callerID, partnerID);
-    transaction.commit();
     return reply;
 }
 
