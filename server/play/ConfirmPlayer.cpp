@@ -8,7 +8,7 @@ namespace play {
 
 http::Reply confirmPlayer(const http::Form& form, http::RequestContext& context, const SeedSource& seeds)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     store::Transaction transaction(context.db);
     GameStore games(context.db);
     TableRow row = requireTableOf(games, form, caller, 1);

@@ -9,7 +9,7 @@ namespace play {
 
 http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, const SeedSource& seeds)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const int scoredRound = requireRound(form, "roundID");
     store::Transaction transaction(context.db);
     GameStore games(context.db);

@@ -37,7 +37,7 @@ http::Reply giveUpGame(GameStore& games, TableRow row, const std::string& caller
 
 http::Reply declineGame(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const bool quit = form.has("quit");
     if (quit && form.get("quit") != "true")
         throw http::Refusal("The quit field must be \"true\".");

@@ -8,7 +8,7 @@ namespace play {
 
 http::Reply isItMyTurn(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const int asked = requireRound(form, "roundID");
     GameStore games(context.db);
     TableRow row = requireTableOf(games, form, caller, asked);

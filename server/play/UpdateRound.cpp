@@ -15,7 +15,7 @@ http::Reply turnRefused(const std::string& message) { return { { "result", 0 }, 
 
 http::Reply updateRound(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     store::Transaction transaction(context.db);
     GameStore games(context.db);
     TableRow row = requireTableOf(games, form, caller, roundIn(form, "roundID").value_or(1));

@@ -7,7 +7,7 @@ namespace social {
 
 http::Reply browseOpponents(const http::Form& form, http::RequestContext& context)
 {
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     // The session already tied a named playerID to the caller.
     std::optional<std::string> askerID;
     if (form.has("playerID"))

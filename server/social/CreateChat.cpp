@@ -28,7 +28,7 @@ std::string messageProblem(const std::string& message)
 http::Reply createChat(const http::Form& form, http::RequestContext& context)
 {
     store::Transaction transaction(context.db);
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     const std::string partnerID = requirePartner(form, context, callerID, { { "chat", http::Reply::array() } });
     ChatStore chats(context.db);
     // A refused message still answers with the conversation, so the screen keeps showing it.

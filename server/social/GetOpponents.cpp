@@ -7,7 +7,7 @@ namespace social {
 
 http::Reply getOpponents(const http::Form& form, http::RequestContext& context)
 {
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     // The app knows one order only, the latest game first.
     if (form.has("sort") && form.get("sort") != "0")
         throw http::Refusal("This list has no such order.");

@@ -8,7 +8,7 @@ namespace social {
 
 http::Reply searchOpponents(const http::Form& form, http::RequestContext& context)
 {
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     const std::string& text = form.get("search");
     if (!accounts::isPlainText(text))
         throw http::Refusal("The search holds characters that cannot be read.");
