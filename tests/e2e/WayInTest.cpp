@@ -221,3 +221,28 @@ TEST_F(WayIn, AMailedPasswordOpensTheAccountAndMustBeReplaced)
 }
 
 }
+
+namespace {
+
+TEST_F(WayIn, TheHistoryPageIsOnTheServerTheAppUsesAndALogoutEndsTheSessionThere)
+{
+    Device device(m_server, documents());
+    device.tap("Play As Guest");
+    ASSERT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    std::string guest = device.state().m_playerID.value_or("");
+    std::string session = device.state().m_session.value_or("");
+    device.tap("More");
+    device.tap("Settings");
+    device.tap("Download History");
+    auto* opener = dynamic_cast<platform::RecordingUrlOpener*>(&device.driver().runtime().urlOpener());
+    ASSERT_TRUE(opener && !opener->opened().empty());
+    EXPECT_EQ(opener->opened().back(), m_server.baseUrl() + "/GetHistory.php");
+
+    device.tap("Back");
+    device.logOut();
+    device.driver().idle();
+    Json refused = m_server.post("getYourTurnGames.php", { { "playerID", guest }, { "session", session } });
+    EXPECT_EQ(refused.value("relogin", Json()), true) << refused.dump();
+}
+
+}

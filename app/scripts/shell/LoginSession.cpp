@@ -2,6 +2,7 @@
 
 #include "app/scripts/shell/RememberedLogin.h"
 #include "app/scripts/shell/State.h"
+#include "app/scripts/shell/Urlencode.h"
 #include "platform/Runtime.h"
 
 namespace app {
@@ -71,6 +72,12 @@ void LoginSession::forget()
 
 void LoginSession::logout()
 {
+    // The server ends the session too; whatever it answers, or if it never does, the device logs out.
+    if (m_state.m_session) {
+        FormBody body;
+        body.add("key", m_state.m_key).add("version", m_state.m_version).add("session", *m_state.m_session);
+        m_runtime.post(m_state.m_url + "/logout.php", body.text(), {}, platform::Lifetime::App);
+    }
     forget();
     m_state.m_playerID.reset();
 }
