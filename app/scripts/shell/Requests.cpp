@@ -82,6 +82,11 @@ void Requests::showConnectionAlert()
     auto scene = std::dynamic_pointer_cast<Screen>(runtime.scenes().getScene(runtime.scenes().currentSceneName()));
     if (scene && scene->listHelper())
         scene->listHelper()->stopSpinner();
+    // Requests failing together (start-up's and the push registration's without a network) share one alert.
+    for (const platform::AlertInfo& shown : runtime.alerts().all()) {
+        if (shown.title == CONNECTION_ALERT_TITLE && shown.message == CONNECTION_ALERT_TEXT)
+            return;
+    }
     runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" });
 }
 
