@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 using sidetest::json;
@@ -112,14 +115,13 @@ TEST(ChatWindow, SendingPutsTheMessageOnOneLineUnderANewIdAndRedrawsFromTheReply
     std::string body = app.sentTo("createChat.php")[0].body;
     std::string start = std::string("fromPlayerID=") + sidetest::PLAYER + "&toPlayerID=" + PARTNER + "&messageID=";
     ASSERT_EQ(body.substr(0, start.size()), start);
-    std::string firstID = body.substr(start.size(), 32);
+    EXPECT_TRUE(std::all_of(body.begin() + static_cast<long>(start.size()), body.begin() + static_cast<long>(start.size()) + 32, ::isxdigit));
     EXPECT_EQ(body.substr(start.size() + 32),
         "&message=Good+game+see+you&key=" + app.state().m_key + "&version=217" + sidetest::sessionSuffix());
 
-    // A second press while the first is on its way sends the same text again under another id.
+    // A second press while the first is on its way sends nothing: one press, one message.
     ASSERT_TRUE(app.driver().tap("Send"));
-    ASSERT_EQ(app.sentTo("createChat.php").size(), 2u);
-    EXPECT_NE(app.sentTo("createChat.php")[1].body.substr(start.size(), 32), firstID);
+    ASSERT_EQ(app.sentTo("createChat.php").size(), 1u);
 
     app.answer("createChat.php", conversation({ { sidetest::PLAYER, "Good game see you" } }));
     EXPECT_TRUE(app.shows("Good game see you"));
@@ -161,6 +163,9 @@ TEST(ChatWindow, WithoutNetworkASendLeavesTheScreenAndTheTypedTextAsTheyWere)
     EXPECT_FALSE(app.spinnerShows());
     EXPECT_TRUE(app.shows("Hello"));
     EXPECT_EQ(app.driver().find("Message")->object->textEntry()->enteredText(), "Still there?");
+    size_t attempts = app.sentTo("createChat.php").size();
+    ASSERT_TRUE(app.driver().tap("Send"));
+    EXPECT_EQ(app.sentTo("createChat.php").size(), attempts + 1) << "after the last failure Send works again";
 }
 
 TEST(ChatWindow, BadRepliesDrawTheScreenWithoutMessages)
