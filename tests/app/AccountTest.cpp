@@ -190,24 +190,21 @@ TEST(Account, ALostCreationShowsNothingAndCanBeSentAgain)
     app.driver().idle();
     EXPECT_EQ(app.bodiesTo("createLogin.php").size(), 2u);
     EXPECT_TRUE(app.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
+    const size_t okOfOneAnswer = app.driver().findAll("OK").size();
 
-    // Two presses before any reply: the later answer replaces the earlier one, with a single "OK".
+    // Two presses before any reply send one creation, answered once, with a single "OK".
     app.go(app::CREATE_LOGIN2_SCENE, form.toJson());
     app.reply("createLogin.php", logintest::HELD);
-    app.reply("createLogin.php", logintest::HELD);
+    size_t before = app.bodiesTo("createLogin.php").size();
     ASSERT_TRUE(app.driver().tap("Create Account"));
-    ASSERT_TRUE(app.driver().tap("Create Account"));
+    app.driver().tap("Create Account");
     app.driver().idle();
-    size_t second = app.driver().requests().size() - 1;
-    ASSERT_TRUE(app.harness().http().answer(second - 1, R"({"result":true})"));
-    app.driver().idle();
-    size_t okButtons = app.driver().findAll("OK").size();
-    ASSERT_GT(okButtons, 0u);
-    ASSERT_TRUE(app.harness().http().answer(second, R"({"result":false,"message":"Already asked."})"));
+    ASSERT_EQ(app.bodiesTo("createLogin.php").size(), before + 1);
+    ASSERT_TRUE(app.harness().http().answer(app.driver().requests().size() - 1, R"({"result":false,"message":"Already asked."})"));
     app.driver().idle();
     EXPECT_TRUE(app.driver().isShowing("Already asked."));
     EXPECT_FALSE(app.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
-    EXPECT_EQ(app.driver().findAll("OK").size(), okButtons);
+    EXPECT_EQ(app.driver().findAll("OK").size(), okOfOneAnswer);
 
     // A reply that comes after the player went back reaches nothing.
     app.go(app::CREATE_LOGIN2_SCENE, form.toJson());
