@@ -220,3 +220,28 @@ TEST(Account, ALostCreationShowsNothingAndCanBeSentAgain)
 }
 
 }
+
+namespace {
+
+// A refused form is drawn anew at every press of Next: what the earlier drawings made is gone.
+TEST(Account, TenRefusedFormsLeaveNothingOfTheEarlierDrawingsBehind)
+{
+    LoginApp app;
+    openForm(app);
+    fillForm(app, "not an address", "Al", "pw", "other", "Here");
+    // The first refusal also empties the two password fields; from then on each drawing is the same.
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(app.driver().tap("Next"));
+        app.driver().idle();
+    }
+    const platform::Group& stage = *app.runtime().stage();
+    size_t drawn = shelltest::countObjects(stage);
+    for (int press = 0; press < 10; ++press) {
+        ASSERT_TRUE(app.driver().tap("Next"));
+        app.driver().idle();
+    }
+    EXPECT_EQ(app.driver().scene(), app::CREATE_LOGIN_SCENE);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
+}
+
+}

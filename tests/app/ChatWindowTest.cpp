@@ -224,3 +224,29 @@ TEST(ChatWindow, LeavingBeforeTheReplyDropsIt)
 }
 
 }
+
+namespace {
+
+// Every sent message redraws the conversation from the reply: what the earlier drawings made is gone.
+TEST(ChatWindow, TenSentMessagesLeaveNothingOfTheEarlierDrawingsBehind)
+{
+    Opened opened;
+    SideApp& app = opened.app;
+    const std::string sameConversation = conversation({ { PARTNER, "Hello" }, { sidetest::PLAYER, "Hi" } });
+    app.answer("getChatBetween.php", sameConversation);
+    auto sendOnce = [&] {
+        app.typeInto("Message", "Hi");
+        ASSERT_TRUE(app.driver().tap("Send"));
+        app.answer("createChat.php", sameConversation);
+    };
+    sendOnce();
+    const platform::Group& stage = *app.runtime().stage();
+    size_t drawn = shelltest::countObjects(stage);
+    for (int message = 0; message < 10; ++message)
+        sendOnce();
+    EXPECT_EQ(app.sentTo("createChat.php").size(), 11u);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
+    EXPECT_EQ(app.driver().findAll("Hello").size(), 1u);
+}
+
+}
