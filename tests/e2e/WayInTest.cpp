@@ -322,6 +322,14 @@ TEST_F(WayIn, AGuestFileWithOnlyAnIdGetsInAsThatGuestOrAsANewOne)
     EXPECT_NE(stillTheirs.value("relogin", Json()), true) << "the other guest's session is untouched";
 }
 
+size_t sentTo(Device& device, const std::string& script)
+{
+    size_t count = 0;
+    for (const auto& request : device.driver().requests())
+        count += request.url.ends_with("/" + script) ? 1 : 0;
+    return count;
+}
+
 // Two quick presses make one guest; two quick presses of Submit send one login.
 TEST_F(WayIn, QuickSecondPressesWaitForTheFirstReply)
 {
@@ -329,10 +337,7 @@ TEST_F(WayIn, QuickSecondPressesWaitForTheFirstReply)
     ASSERT_TRUE(device.driver().tap("Play As Guest"));
     ASSERT_TRUE(device.driver().tap("Play As Guest"));
     device.driver().idle();
-    size_t creations = 0;
-    for (const auto& request : device.driver().requests())
-        creations += request.url.ends_with("/createLogin.php") ? 1 : 0;
-    EXPECT_EQ(creations, 1u);
+    EXPECT_EQ(sentTo(device, "createLogin.php"), 1u);
     EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
 
     device.logOut();
@@ -341,10 +346,7 @@ TEST_F(WayIn, QuickSecondPressesWaitForTheFirstReply)
     ASSERT_TRUE(device.driver().tap("Submit"));
     ASSERT_TRUE(device.driver().tap("Submit"));
     device.driver().idle();
-    size_t logins = 0;
-    for (const auto& request : device.driver().requests())
-        logins += request.url.ends_with("/login.php") ? 1 : 0;
-    EXPECT_EQ(logins, 1u);
+    EXPECT_EQ(sentTo(device, "login.php"), 1u);
 }
 
 }
