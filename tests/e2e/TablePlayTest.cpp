@@ -81,7 +81,11 @@ TEST(TablePlay, TwoPlayersPlayAWholeGameOfTwoRoundsAndBrowseBack)
     }
     b.driver().screenshot(tabletest::artifact("table_round_scored.png"));
 
-    ASSERT_TRUE(b.driver().tap("Deal"));
+    // Two quick presses deal once.
+    auto deal = b.driver().find("Deal");
+    ASSERT_TRUE(deal && deal->isVisible);
+    ASSERT_TRUE(b.driver().tapAt(deal->bounds.centerX(), deal->bounds.centerY()));
+    b.driver().tapAt(deal->bounds.centerX(), deal->bounds.centerY());
     b.settle();
     EXPECT_TRUE(b.driver().isShowing("Round 2 of 2"));
     EXPECT_EQ(b.table()->maxRound(), 2);

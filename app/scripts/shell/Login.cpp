@@ -303,7 +303,10 @@ void Login::sendLoginInfo(const std::string& email, const std::string& digest)
             m_waiting = false;
             onLogin(reply, digest);
         },
-        RequestParams { .body = body, .onFailure = [this] { m_waiting = false; } });
+        RequestParams { .body = body, .onFailure = [this] {
+                           m_waiting = false;
+                           m_resumingRemembered = false;
+                       } });
 }
 
 void Login::onLogin(const platform::HttpReply& reply, const std::string& digest)

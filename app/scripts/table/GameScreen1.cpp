@@ -547,7 +547,8 @@ void GameScreen1::onDeal()
         initialize(gameID, nlohmann::json());
         m_listHelper->stopSpinner();
         handleIsItMyTurnResponse(reply.body);
-    });
+    },
+        platform::Lifetime::Drawing, [this] { showHideButtons(); });
 }
 
 // ---- Browsing rounds and moving on.
@@ -758,12 +759,12 @@ void GameScreen1::onBack()
 // ---- Requests.
 
 void GameScreen1::post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
-    platform::Lifetime lifetime)
+    platform::Lifetime lifetime, std::function<void()> onFailure)
 {
     std::string url = m_context.scriptUrl(script);
     track(url);
-    m_context.requests().requestWithRetry(
-        url, RequestMethod::POST, std::move(listener), RequestParams { .body = std::move(body), .listenerLifetime = lifetime });
+    m_context.requests().requestWithRetry(url, RequestMethod::POST, std::move(listener),
+        RequestParams { .body = std::move(body), .listenerLifetime = lifetime, .onFailure = std::move(onFailure) });
 }
 
 void GameScreen1::track(const std::string& text)
