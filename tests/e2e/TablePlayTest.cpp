@@ -287,7 +287,17 @@ TEST(TablePlay, AGameGivenUpMidTurnShowsNoDealtCardsAndOpensAgainAtItsLastRound)
     a.settle();
     EXPECT_EQ(requestsTo(a.driver(), "incrementRound.php"), 1u) << "one press, one move on";
 
-    a.openGame(gameID, 3);
+    // From the list of all games, as a player opens it once moved on.
+    ASSERT_EQ(a.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    ASSERT_TRUE(a.driver().tap("See all of your games")) << a.driver().lastError();
+    a.settle();
+    ASSERT_TRUE(a.driver().tap("vs Bob")) << a.driver().lastError();
+    a.settle();
+    ASSERT_EQ(a.driver().scene(), app::GAME_SCREEN_SCENE);
+    std::string asked;
+    for (const auto& request : a.driver().requests())
+        asked = request.url.ends_with("/isItMyTurn.php") ? request.body : asked;
+    EXPECT_NE(asked.find("roundID=3"), std::string::npos) << "the list opens the round after the last: " << asked;
     ASSERT_EQ(a.whoseTurn(), "gameDone");
     EXPECT_EQ(a.table()->roundID(), 1);
     EXPECT_EQ(a.table()->maxRound(), 1);
