@@ -54,4 +54,12 @@ std::optional<std::string> setBaseUrl(AppConfig& config, const std::string& url)
     return std::nullopt;
 }
 
+std::string historyUrl(const AppConfig& config)
+{
+    const std::string builtIn = buildsettings::BASE_URL;
+    if (startsWith(config.m_historyUrl, builtIn + "/"))
+        return config.m_baseUrl + config.m_historyUrl.substr(builtIn.size());
+    return config.m_historyUrl;
+}
+
 }

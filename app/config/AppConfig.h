@@ -32,4 +32,8 @@ AppConfig defaultConfig();
 // dropped); otherwise the reason is given and the configuration is left as it was.
 std::optional<std::string> setBaseUrl(AppConfig& config, const std::string& url);
 
+// The history page's address: one under the built-in base URL moves with the base URL the app was started
+// with; one configured elsewhere stays as it is.
+std::string historyUrl(const AppConfig& config);
+
 }

@@ -190,24 +190,21 @@ TEST(Account, ALostCreationShowsNothingAndCanBeSentAgain)
     app.driver().idle();
     EXPECT_EQ(app.bodiesTo("createLogin.php").size(), 2u);
     EXPECT_TRUE(app.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
+    const size_t okOfOneAnswer = app.driver().findAll("OK").size();
 
-    // Two presses before any reply: the later answer replaces the earlier one, with a single "OK".
+    // Two presses before any reply send one creation, answered once, with a single "OK".
     app.go(app::CREATE_LOGIN2_SCENE, form.toJson());
     app.reply("createLogin.php", logintest::HELD);
-    app.reply("createLogin.php", logintest::HELD);
+    size_t before = app.bodiesTo("createLogin.php").size();
     ASSERT_TRUE(app.driver().tap("Create Account"));
-    ASSERT_TRUE(app.driver().tap("Create Account"));
+    app.driver().tap("Create Account");
     app.driver().idle();
-    size_t second = app.driver().requests().size() - 1;
-    ASSERT_TRUE(app.harness().http().answer(second - 1, R"({"result":true})"));
-    app.driver().idle();
-    size_t okButtons = app.driver().findAll("OK").size();
-    ASSERT_GT(okButtons, 0u);
-    ASSERT_TRUE(app.harness().http().answer(second, R"({"result":false,"message":"Already asked."})"));
+    ASSERT_EQ(app.bodiesTo("createLogin.php").size(), before + 1);
+    ASSERT_TRUE(app.harness().http().answer(app.driver().requests().size() - 1, R"({"result":false,"message":"Already asked."})"));
     app.driver().idle();
     EXPECT_TRUE(app.driver().isShowing("Already asked."));
     EXPECT_FALSE(app.driver().isShowing(app::ACCOUNT_MAILED_TEXT));
-    EXPECT_EQ(app.driver().findAll("OK").size(), okButtons);
+    EXPECT_EQ(app.driver().findAll("OK").size(), okOfOneAnswer);
 
     // A reply that comes after the player went back reaches nothing.
     app.go(app::CREATE_LOGIN2_SCENE, form.toJson());
@@ -220,6 +217,31 @@ TEST(Account, ALostCreationShowsNothingAndCanBeSentAgain)
     app.driver().idle();
     EXPECT_EQ(app.driver().scene(), app::CHOOSE_AVATAR_SCENE);
     EXPECT_FALSE(app.driver().isShowing(app::ACCOUNT_FAILED_TEXT));
+}
+
+}
+
+namespace {
+
+// A refused form is drawn anew at every press of Next: what the earlier drawings made is gone.
+TEST(Account, TenRefusedFormsLeaveNothingOfTheEarlierDrawingsBehind)
+{
+    LoginApp app;
+    openForm(app);
+    fillForm(app, "not an address", "Al", "pw", "other", "Here");
+    // The first refusal also empties the two password fields; from then on each drawing is the same.
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(app.driver().tap("Next"));
+        app.driver().idle();
+    }
+    const platform::Group& stage = *app.runtime().stage();
+    size_t drawn = shelltest::countObjects(stage);
+    for (int press = 0; press < 10; ++press) {
+        ASSERT_TRUE(app.driver().tap("Next"));
+        app.driver().idle();
+    }
+    EXPECT_EQ(app.driver().scene(), app::CREATE_LOGIN_SCENE);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
 }
 
 }

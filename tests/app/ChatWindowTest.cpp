@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 using sidetest::json;
@@ -112,14 +115,13 @@ TEST(ChatWindow, SendingPutsTheMessageOnOneLineUnderANewIdAndRedrawsFromTheReply
     std::string body = app.sentTo("createChat.php")[0].body;
     std::string start = std::string("fromPlayerID=") + sidetest::PLAYER + "&toPlayerID=" + PARTNER + "&messageID=";
     ASSERT_EQ(body.substr(0, start.size()), start);
-    std::string firstID = body.substr(start.size(), 32);
+    EXPECT_TRUE(std::all_of(body.begin() + static_cast<long>(start.size()), body.begin() + static_cast<long>(start.size()) + 32, ::isxdigit));
     EXPECT_EQ(body.substr(start.size() + 32),
         "&message=Good+game+see+you&key=" + app.state().m_key + "&version=217" + sidetest::sessionSuffix());
 
-    // A second press while the first is on its way sends the same text again under another id.
+    // A second press while the first is on its way sends nothing: one press, one message.
     ASSERT_TRUE(app.driver().tap("Send"));
-    ASSERT_EQ(app.sentTo("createChat.php").size(), 2u);
-    EXPECT_NE(app.sentTo("createChat.php")[1].body.substr(start.size(), 32), firstID);
+    ASSERT_EQ(app.sentTo("createChat.php").size(), 1u);
 
     app.answer("createChat.php", conversation({ { sidetest::PLAYER, "Good game see you" } }));
     EXPECT_TRUE(app.shows("Good game see you"));
@@ -161,6 +163,9 @@ TEST(ChatWindow, WithoutNetworkASendLeavesTheScreenAndTheTypedTextAsTheyWere)
     EXPECT_FALSE(app.spinnerShows());
     EXPECT_TRUE(app.shows("Hello"));
     EXPECT_EQ(app.driver().find("Message")->object->textEntry()->enteredText(), "Still there?");
+    size_t attempts = app.sentTo("createChat.php").size();
+    ASSERT_TRUE(app.driver().tap("Send"));
+    EXPECT_EQ(app.sentTo("createChat.php").size(), attempts + 1) << "after the last failure Send works again";
 }
 
 TEST(ChatWindow, BadRepliesDrawTheScreenWithoutMessages)
@@ -216,6 +221,32 @@ TEST(ChatWindow, LeavingBeforeTheReplyDropsIt)
     app.answer("getChatBetween.php", conversation({ { PARTNER, "Too late" } }));
     EXPECT_EQ(app.driver().scene(), "scripts.ListOfGames");
     EXPECT_FALSE(app.driver().find("Too late"));
+}
+
+}
+
+namespace {
+
+// Every sent message redraws the conversation from the reply: what the earlier drawings made is gone.
+TEST(ChatWindow, TenSentMessagesLeaveNothingOfTheEarlierDrawingsBehind)
+{
+    Opened opened;
+    SideApp& app = opened.app;
+    const std::string sameConversation = conversation({ { PARTNER, "Hello" }, { sidetest::PLAYER, "Hi" } });
+    app.answer("getChatBetween.php", sameConversation);
+    auto sendOnce = [&] {
+        app.typeInto("Message", "Hi");
+        ASSERT_TRUE(app.driver().tap("Send"));
+        app.answer("createChat.php", sameConversation);
+    };
+    sendOnce();
+    const platform::Group& stage = *app.runtime().stage();
+    size_t drawn = shelltest::countObjects(stage);
+    for (int message = 0; message < 10; ++message)
+        sendOnce();
+    EXPECT_EQ(app.sentTo("createChat.php").size(), 11u);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
+    EXPECT_EQ(app.driver().findAll("Hello").size(), 1u);
 }
 
 }

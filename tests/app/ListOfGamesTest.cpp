@@ -210,6 +210,18 @@ TEST_F(ListOfGamesTest, InvitationsAreAnsweredByTheirButtonsOnly)
                                         { "back", "scripts.ListOfGames" }, { "gameID", "200" + ZED } }));
 }
 
+TEST_F(ListOfGamesTest, AnInvitationTakesOneAnswerUntilTheServerReplies)
+{
+    m_app.hold("confirmPlayer.php");
+    open();
+    ASSERT_TRUE(m_app.driver().tap("Accept"));
+    m_app.driver().tap("Accept");
+    m_app.driver().tap("Decline");
+    m_app.harness().settle();
+    EXPECT_EQ(sent("confirmPlayer.php"), 1u);
+    EXPECT_EQ(sent("declineGame.php"), 0u);
+}
+
 TEST_F(ListOfGamesTest, AfterSeeAllTheAnswerReloadsTheAllGamesList)
 {
     m_app.reply("confirmPlayer.php", "{\"result\":true}");

@@ -20,7 +20,11 @@ struct Session : ::testing::Test {
     {
         return app::RememberedLoginStore(runtime.protectedStorage(), runtime.documents()).read();
     }
-    nlohmann::json guestFile() { return app::SaveToFile(runtime.documents(), app::GUEST_FILE).get(); }
+    nlohmann::json guestFile()
+    {
+        auto guest = app::GuestLoginStore(runtime.protectedStorage(), runtime.documents()).read();
+        return guest ? guest->toJson() : nlohmann::json();
+    }
 };
 
 TEST_F(Session, AWayInSetsPlayerSessionAndEmailTogetherAndABadIdChangesNothing)
@@ -44,8 +48,8 @@ TEST_F(Session, RememberingRestoresTheSameLoginAndForgettingRemovesTheSessionEve
 {
     ASSERT_TRUE(session.signIn(ANN, "s1", "ann@example.com"));
     ASSERT_TRUE(session.remember("d1gest"));
-    state.m_guest = app::SaveToFile(runtime.documents(), app::GUEST_FILE);
-    ASSERT_TRUE(state.m_guest->save(app::GuestLogin { BOB, "secret", "Guest123456", std::nullopt }.toJson()));
+    ASSERT_TRUE(app::GuestLoginStore(runtime.protectedStorage(), runtime.documents())
+            .write(app::GuestLogin { BOB, "secret", "Guest123456", std::nullopt }));
     session.takeGuestSession("g1");
     EXPECT_EQ(guestFile()["session"], "g1");
 
@@ -55,9 +59,10 @@ TEST_F(Session, RememberingRestoresTheSameLoginAndForgettingRemovesTheSessionEve
     EXPECT_EQ(state.m_playerID, ANN);
     EXPECT_EQ(state.m_session, "s1");
 
-    session.forget();
+    EXPECT_TRUE(session.forget());
     EXPECT_FALSE(state.m_session);
-    EXPECT_EQ(state.m_playerID, ANN);
+    EXPECT_FALSE(state.m_playerID) << "no screen sees the forgotten player";
+    EXPECT_FALSE(session.forget()) << "nothing more to forget";
     EXPECT_FALSE(remembered());
     EXPECT_FALSE(guestFile().contains("session"));
     EXPECT_EQ(guestFile()["playerID"], BOB) << "the guest itself is kept";

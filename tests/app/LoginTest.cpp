@@ -146,8 +146,11 @@ TEST(Login, ARememberedLoginIsTakenAtOnceWithoutARequest)
     };
     const std::vector<Case> cases = {
         { { { "remember", PLAYER }, { "hash", "h" }, { "email", "p@q.com" }, { "session", "s1" } }, nullptr, PLAYER },
-        { nullptr, { { "remember", "fromfile" }, { "hash", "h" } }, "fromfile" },
-        { { { "remember", PLAYER }, { "hash", "h" } }, { { "remember", "fromfile" }, { "hash", "h" } }, PLAYER },
+        { nullptr, { { "remember", "fromfile" }, { "hash", "h" }, { "session", "s2" } }, "fromfile" },
+        { { { "remember", PLAYER }, { "hash", "h" }, { "session", "s1" } }, { { "remember", "fromfile" }, { "hash", "h" }, { "session", "s2" } },
+            PLAYER },
+        // Without a session or an e-mail to log in with again, the player logs in.
+        { nullptr, { { "remember", "fromfile" }, { "hash", "h" } }, std::nullopt },
         { nullptr, { { "remember", "fromfile" } }, std::nullopt },
         { nullptr, json("not an object"), std::nullopt },
     };
@@ -184,8 +187,10 @@ TEST(Login, AGuestIsMadeOnceStoredBeforeTheReplyAndComesBackWithoutARequest)
     ASSERT_TRUE(app.driver().tap("Play As Guest"));
     app.driver().idle();
 
-    auto guest = app::GuestLogin::fromJson(app::SaveToFile(app.runtime().documents(), app::GUEST_FILE).get());
+    auto guest = app::GuestLoginStore(app.runtime().protectedStorage(), app.runtime().documents()).read();
     ASSERT_TRUE(guest && guest->secret && guest->alias);
+    EXPECT_EQ(app::SaveToFile(app.runtime().documents(), app::GUEST_FILE).get(), (json { { "playerID", guest->playerID } }))
+        << "the secret is kept in protected storage only";
     EXPECT_TRUE(std::regex_match(guest->playerID, std::regex("[0-9a-f]{32}")));
     EXPECT_TRUE(std::regex_match(*guest->secret, std::regex("[0-9a-f]{32}")));
     EXPECT_TRUE(std::regex_match(*guest->alias, std::regex("Guest[1-9][0-9]{5}")));
@@ -227,7 +232,7 @@ TEST(Login, ARefusedGuestStaysAndTheNextPressAsksAgainWithTheSameGuest)
         ASSERT_EQ(bodies.size(), 2u);
         EXPECT_EQ(bodies[0], bodies[1]);
         EXPECT_EQ(app.driver().scene(), app::LIST_OF_GAMES_SCENE);
-        auto stored = app::GuestLogin::fromJson(app::SaveToFile(app.runtime().documents(), app::GUEST_FILE).get());
+        auto stored = app::GuestLoginStore(app.runtime().protectedStorage(), app.runtime().documents()).read();
         EXPECT_EQ(stored->session, "g6");
     }
 }

@@ -1,5 +1,7 @@
 #include "ShellHarness.h"
 
+#include "app/scripts/shell/GuestLogin.h"
+
 #include "app/scripts/shell/RememberedLogin.h"
 #include "app/SceneList.h"
 
@@ -178,7 +180,11 @@ TEST_F(RequestTest, AReloginRefusalForgetsTheLoginAndEntersLoginWithItsMessage)
     EXPECT_TRUE(h().driver().isShowing("Please log in again."));
     EXPECT_FALSE(store.read().has_value());
     EXPECT_FALSE(h().state().m_session.has_value());
-    EXPECT_EQ(app::SaveToFile(runtime.documents(), app::GUEST_FILE).get(), (json { { "playerID", "g1" }, { "secret", "x" } }));
+    auto guest = app::GuestLoginStore(runtime.protectedStorage(), runtime.documents()).read();
+    ASSERT_TRUE(guest);
+    EXPECT_EQ(guest->toJson(), (json { { "playerID", "g1" }, { "secret", "x" } })) << "the guest is kept, its session is not";
+    EXPECT_EQ(app::SaveToFile(runtime.documents(), app::GUEST_FILE).get(), (json { { "playerID", "g1" } }))
+        << "the guest file of an earlier version is moved to protected storage";
 }
 
 TEST_F(RequestTest, OnlyATrueReloginCounts)
@@ -191,6 +197,37 @@ TEST_F(RequestTest, OnlyATrueReloginCounts)
     h().driver().idle();
     EXPECT_EQ(m_replies.size(), 2u);
     EXPECT_EQ(h().driver().scene(), "A");
+}
+
+}
+
+namespace {
+
+// Three requests of one login refused together: the first leads to the login scene; once the player has
+// logged in again, the other two refusals (of the session given up) leave the new login alone.
+TEST_F(RequestTest, RefusalsOfOneSessionLeadToTheLoginSceneOnceAndSpareTheNextLogin)
+{
+    h().state().m_playerID = "p1";
+    h().state().m_session = "s1";
+    for (int request = 0; request < 3; ++request)
+        send(m_record);
+    h().settle();
+    const char* refusal = R"({"result":false,"message":"Please log in again.","relogin":true})";
+    ASSERT_TRUE(h().http().answer(0, refusal));
+    h().driver().idle();
+    ASSERT_EQ(h().driver().scene(), app::LOGIN_SCENE);
+    EXPECT_FALSE(h().state().m_playerID) << "no screen sees the forgotten player";
+
+    ASSERT_TRUE(h().context().session().signIn("p2", "s2"));
+    h().runtime().gotoScene("A");
+    h().driver().idle();
+    ASSERT_TRUE(h().http().answer(1, refusal));
+    ASSERT_TRUE(h().http().answer(2, refusal));
+    h().driver().idle();
+    EXPECT_EQ(h().driver().scene(), "A");
+    EXPECT_EQ(h().state().m_session, "s2");
+    EXPECT_EQ(h().state().m_playerID, "p2");
+    EXPECT_TRUE(m_replies.empty());
 }
 
 }

@@ -86,6 +86,20 @@ TEST(StartUp, WithoutNetworkSixAttemptsOneAlertAndNoScreen)
     EXPECT_FALSE(h.driver().alert().has_value());
 }
 
+TEST(StartUp, WithNoNetworkAtAllTheStartAndThePushRegistrationShareOneAlert)
+{
+    Boot boot;
+    boot.responder = [](const platform::HttpRequest&) -> std::optional<platform::HttpReply> { return shelltest::failure(); };
+    ShellHarness h(boot);
+    h.driver().idle();
+    EXPECT_EQ(h.requestsTo(BASE_URL), 6u);
+    ASSERT_EQ(h.requestsTo(std::string(BASE_URL) + "/registerDevice.php"), 6u) << "the registration is under way too";
+    EXPECT_EQ(h.runtime().alerts().all().size(), 1u);
+    ASSERT_TRUE(h.driver().pressAlert("OK"));
+    h.driver().idle();
+    EXPECT_FALSE(h.driver().alert().has_value());
+}
+
 TEST(StartUp, AnErrorPageStillEntersLogin)
 {
     Boot boot;

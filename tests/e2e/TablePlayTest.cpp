@@ -81,7 +81,11 @@ TEST(TablePlay, TwoPlayersPlayAWholeGameOfTwoRoundsAndBrowseBack)
     }
     b.driver().screenshot(tabletest::artifact("table_round_scored.png"));
 
-    ASSERT_TRUE(b.driver().tap("Deal"));
+    // Two quick presses deal once.
+    auto deal = b.driver().find("Deal");
+    ASSERT_TRUE(deal && deal->isVisible);
+    ASSERT_TRUE(b.driver().tapAt(deal->bounds.centerX(), deal->bounds.centerY()));
+    b.driver().tapAt(deal->bounds.centerX(), deal->bounds.centerY());
     b.settle();
     EXPECT_TRUE(b.driver().isShowing("Round 2 of 2"));
     EXPECT_EQ(b.table()->maxRound(), 2);
@@ -250,6 +254,56 @@ TEST(TablePlay, GivingUpEndsTheGameForBoth)
     EXPECT_EQ(b.driver().findAll("QUIT").size(), 2u);
     EXPECT_TRUE(b.driver().isShowing("is the winner!"));
     b.driver().screenshot(tabletest::artifact("table_given_up.png"));
+}
+
+// The opponent gives up while the player has five cards dealt: the finished game shows none of them and takes
+// no placement; moved on from and opened again with the round after the last (as the list of all games opens
+// it), it shows the last round, finished, with the way on and no stepper past it.
+TEST(TablePlay, AGameGivenUpMidTurnShowsNoDealtCardsAndOpensAgainAtItsLastRound)
+{
+    Server server;
+    Player ann = server.createGuest("Ann");
+    Player bob = server.createGuest("Bob");
+    std::string gameID = server.startGame(ann, bob, tabletest::builtInRules("Default", 2));
+    App a(server, ann);
+    a.openGame(gameID, 1);
+    ASSERT_EQ(a.whoseTurn(), ann.playerID);
+    std::vector<std::string> dealt = a.table()->game()->getPlayerHand(ann.playerID)->getPlayableCards();
+    ASSERT_EQ(dealt.size(), 5u);
+    nlohmann::json quit = server.postAs(bob, "declineGame.php", { { "gameID", gameID }, { "playerID", bob.playerID }, { "quit", "true" } });
+    ASSERT_EQ(quit.value("result", nlohmann::json()), true) << quit.dump();
+
+    a.openGame(gameID, 1);
+    ASSERT_EQ(a.whoseTurn(), "gameDone");
+    EXPECT_TRUE(a.driver().isShowing("is the winner!"));
+    for (const std::string& card : dealt)
+        EXPECT_FALSE(a.isShown(card)) << card;
+    EXPECT_TRUE(a.table()->dealtCards()->placement().placements().empty());
+    auto next = a.driver().find("Next");
+    ASSERT_TRUE(next && next->isVisible);
+    // Two quick presses on the arrow, before the table slides away.
+    a.driver().tapAt(next->bounds.centerX(), next->bounds.centerY());
+    a.driver().tapAt(next->bounds.centerX(), next->bounds.centerY());
+    a.settle();
+    EXPECT_EQ(requestsTo(a.driver(), "incrementRound.php"), 1u) << "one press, one move on";
+
+    // From the list of all games, as a player opens it once moved on.
+    ASSERT_EQ(a.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    ASSERT_TRUE(a.driver().tap("See all of your games")) << a.driver().lastError();
+    a.settle();
+    ASSERT_TRUE(a.driver().tap("vs Bob")) << a.driver().lastError();
+    a.settle();
+    ASSERT_EQ(a.driver().scene(), app::GAME_SCREEN_SCENE);
+    std::string asked;
+    for (const auto& request : a.driver().requests())
+        asked = request.url.ends_with("/isItMyTurn.php") ? request.body : asked;
+    EXPECT_NE(asked.find("roundID=3"), std::string::npos) << "the list opens the round after the last: " << asked;
+    ASSERT_EQ(a.whoseTurn(), "gameDone");
+    EXPECT_EQ(a.table()->roundID(), 1);
+    EXPECT_EQ(a.table()->maxRound(), 1);
+    EXPECT_TRUE(a.driver().isShowing("Round 1 of 2"));
+    EXPECT_TRUE(a.isShown("Next"));
+    EXPECT_FALSE(a.driver().find("+"));
 }
 
 }

@@ -107,6 +107,7 @@ void ListOfGames::drawScreen()
 {
     m_context.runtime().push().setBadge(0);
     beginDrawing();
+    m_answering = false;
     initialize();
     readAliasCache();
     calculateMeasurements();
@@ -173,11 +174,12 @@ std::string ListOfGames::scriptUrl(const std::string& script)
     return url;
 }
 
-void ListOfGames::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply)
+void ListOfGames::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply,
+    std::function<void()> onFailure)
 {
     m_context.requests().requestWithRetry(scriptUrl(script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
-        RequestParams { .body = std::move(body) });
+        RequestParams { .body = std::move(body), .onFailure = std::move(onFailure) });
 }
 
 void ListOfGames::readAliasCache()
@@ -534,23 +536,35 @@ void ListOfGames::openGame(const GameListEntry& entry)
 
 void ListOfGames::acceptInvitation(const GameListEntry& entry)
 {
-    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("playerID", me());
     body.add("gameID", *entry.gameID);
     body.add("key", m_context.state().m_key);
     body.add("version", m_context.state().m_version);
-    send("confirmPlayer.php", std::move(body), [this](const std::string& reply) { onInvitationAnswered(reply); });
+    answerInvitation("confirmPlayer.php", std::move(body));
 }
 
 void ListOfGames::declineInvitation(const GameListEntry& entry)
 {
-    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("gameID", *entry.gameID);
     body.add("key", m_context.state().m_key);
     body.add("version", m_context.state().m_version);
-    send("declineGame.php", std::move(body), [this](const std::string& reply) { onInvitationAnswered(reply); });
+    answerInvitation("declineGame.php", std::move(body));
+}
+
+void ListOfGames::answerInvitation(const std::string& script, FormBody body)
+{
+    if (m_answering)
+        return;
+    m_answering = true;
+    m_listHelper->startSpinner(layer());
+    send(script, std::move(body),
+        [this](const std::string& reply) {
+            m_answering = false;
+            onInvitationAnswered(reply);
+        },
+        [this] { m_answering = false; });
 }
 
 // The list shows what the server holds now; a refusal also says why the invitation looks as it does.

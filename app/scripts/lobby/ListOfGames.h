@@ -60,7 +60,10 @@ private:
 
     std::string me() const;
     std::string scriptUrl(const std::string& script);
-    void send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply);
+    void send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply,
+        std::function<void()> onFailure = {});
+    // Accept and Decline send one answer at a time, until its reply (or its last failure).
+    void answerInvitation(const std::string& script, FormBody body);
     // Polling lives for the visit, across redraws; a pull restarts it and leaving the list's mode stops it.
     void startPolling();
     void stopPolling();
@@ -112,6 +115,8 @@ private:
     nlohmann::json m_chats;
     nlohmann::json m_gameIDList = nlohmann::json::array();
     bool m_cancelScrollEvents { false };
+    // An answer to an invitation is on its way; every drawing starts without one.
+    bool m_answering { false };
     platform::TimerHandle m_polling;
     std::vector<GameListEntry> m_entries;
     std::unique_ptr<Avatar> m_avatars;

@@ -37,6 +37,7 @@ void CreateLogin2::calculateMeasurements()
 void CreateLogin2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
+    m_creating = false;
     calculateMeasurements();
     m_avatarImages = std::make_unique<Avatar>(m_context.runtime().display());
     drawBackground(view);
@@ -100,11 +101,15 @@ FormBody CreateLogin2::requestBody() const
 // Sent once, without the retries and the alert of the other requests; a lost reply shows nothing.
 void CreateLogin2::onCreateLogin()
 {
+    if (m_creating)
+        return;
+    m_creating = true;
     State& state = m_context.state();
     std::string url = m_context.scriptUrl("createLogin.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
     m_context.runtime().post(url, requestBody().text(), [this](const platform::HttpReply& reply) {
+        m_creating = false;
         if (reply.isError || !m_listHelper)
             return;
         drawMessage(reply.body);

@@ -53,6 +53,8 @@ private:
     std::shared_ptr<platform::Group> m_column;
     // A later reply replaces the answer shown.
     std::shared_ptr<platform::Group> m_answer;
+    // The account's creation is on its way: "Create Account" waits for its reply.
+    bool m_creating { false };
 };
 
 }

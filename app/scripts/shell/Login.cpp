@@ -54,6 +54,21 @@ void Login::enter(platform::SceneEvent& event)
     // Only the request function sends one in: the reason the server asked for a new login.
     std::string message = textField(event.params, "message").value_or("");
     drawLogin(event.view, message);
+    resumeRememberedWithoutSession();
+}
+
+// A remembered login of an earlier version holds no session, only what "login.php" needs: the login is asked
+// for again at once, and the screen stays for the player only when the server refuses it.
+void Login::resumeRememberedWithoutSession()
+{
+    platform::Runtime& runtime = m_context.runtime();
+    std::optional<RememberedLogin> old = RememberedLoginStore(runtime.protectedStorage(), runtime.documents()).read();
+    if (!old || old->session || !old->email || old->email->empty() || !m_login)
+        return;
+    m_login->setText(*old->email);
+    m_resumingRemembered = true;
+    startSpinner();
+    sendLoginInfo(*old->email, old->hash);
 }
 
 void Login::exit(platform::SceneEvent&)
@@ -96,6 +111,8 @@ double Login::entry(const std::string& key) const
 
 void Login::drawLogin(const std::shared_ptr<platform::Group>& sceneView, const std::string& message)
 {
+    m_waiting = false;
+    m_resumingRemembered = false;
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
     drawBackground(view);
@@ -255,7 +272,7 @@ void Login::showMessage(const std::string& message)
 
 void Login::requestLogin()
 {
-    if (!m_login || !m_password)
+    if (!m_login || !m_password || m_waiting)
         return;
     std::string email = m_login->text();
     std::string password = m_password->text();
@@ -279,12 +296,17 @@ void Login::sendLoginInfo(const std::string& email, const std::string& digest)
     if (state.m_analytics)
         state.m_analytics->track(url);
     m_context.session().dropSession();
+    m_waiting = true;
     m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this, digest](const platform::HttpReply& reply) {
             stopSpinner();
+            m_waiting = false;
             onLogin(reply, digest);
         },
-        RequestParams { .body = body });
+        RequestParams { .body = body, .onFailure = [this] {
+                           m_waiting = false;
+                           m_resumingRemembered = false;
+                       } });
 }
 
 void Login::onLogin(const platform::HttpReply& reply, const std::string& digest)
@@ -294,7 +316,11 @@ void Login::onLogin(const platform::HttpReply& reply, const std::string& digest)
     std::optional<Json> data = accepted ? loginDataOf(parsed) : std::nullopt;
     std::string playerID = data ? data->at("playerID").get<std::string>() : "";
     std::string email = textField(data.value_or(Json()), "email").value_or(m_login ? m_login->text() : "");
+    bool resuming = m_resumingRemembered;
+    m_resumingRemembered = false;
     if (!data || !m_context.session().signIn(playerID, textField(parsed, "session"), email)) {
+        if (resuming)
+            RememberedLoginStore(m_context.runtime().protectedStorage(), m_context.runtime().documents()).forget();
         showMessage(accepted ? LOGIN_FAILED_TEXT : replyMessage(parsed).value_or(LOGIN_FAILED_TEXT));
         return;
     }
@@ -318,27 +344,36 @@ void Login::registerForNotificationsIfNeeded()
 
 void Login::playAsGuest()
 {
-    State& state = m_context.state();
-    state.m_guest = SaveToFile(m_context.runtime().documents(), GUEST_FILE);
-    std::optional<GuestLogin> guest = GuestLogin::fromJson(state.m_guest->get());
+    if (m_waiting)
+        return;
+    platform::Runtime& runtime = m_context.runtime();
+    m_context.state().m_guest = SaveToFile(runtime.documents(), GUEST_FILE);
+    GuestLoginStore store(runtime.protectedStorage(), runtime.documents());
+    std::optional<GuestLogin> guest = store.read();
     if (!guest || !m_context.session().signIn(guest->playerID, guest->session)) {
         createGuestLogin();
         return;
     }
     if (guest->session) {
         loginGuest();
-    } else if (guest->secret && guest->alias) {
-        // The same creation again brings a new session for the guest this device made.
-        sendGuestCreation(*guest);
-    } else {
-        loginGuest();
+        return;
     }
+    // The same creation again brings a new session for the guest this device made. A guest of an earlier
+    // version has no secret yet: it gets one now. The server takes a creation only for an unknown id or with
+    // the secret the id was made with, and every guest it knows has one, so no one else's guest can be taken
+    // over this way; a refusal makes a new guest.
+    if (!guest->secret)
+        guest->secret = platform::secureRandomHex(16);
+    if (!guest->alias)
+        guest->alias = guestAlias(static_cast<int>(runtime.random().between(GUEST_NUMBER_LOW, GUEST_NUMBER_HIGH)));
+    if (!store.write(*guest))
+        runtime.log().warn("the guest's record could not be written");
+    sendGuestCreation(*guest, true);
 }
 
 void Login::createGuestLogin()
 {
     platform::Runtime& runtime = m_context.runtime();
-    State& state = m_context.state();
     int number = static_cast<int>(runtime.random().between(GUEST_NUMBER_LOW, GUEST_NUMBER_HIGH));
     GuestLogin guest;
     guest.playerID = m_context.ids().generateUniqueID(std::to_string(number));
@@ -347,12 +382,12 @@ void Login::createGuestLogin()
     if (!m_context.session().signIn(guest.playerID, std::nullopt))
         return;
     // Stored before any reply, so that a later press finds this guest whatever the server answered.
-    if (!state.m_guest->save(guest.toJson()))
-        runtime.log().warn("the guest file could not be written");
-    sendGuestCreation(guest);
+    if (!GuestLoginStore(runtime.protectedStorage(), runtime.documents()).write(guest))
+        runtime.log().warn("the guest's record could not be written");
+    sendGuestCreation(guest, false);
 }
 
-void Login::sendGuestCreation(const GuestLogin& guest)
+void Login::sendGuestCreation(const GuestLogin& guest, bool returning)
 {
     State& state = m_context.state();
     FormBody body;
@@ -368,15 +403,26 @@ void Login::sendGuestCreation(const GuestLogin& guest)
     std::string url = m_context.scriptUrl("createLogin.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    m_context.requests().requestWithRetry(
-        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onGuestCreated(reply); }, RequestParams { .body = body });
+    // One creation at a time: "Play As Guest" does nothing more until this one is answered.
+    m_waiting = true;
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
+        [this, returning](const platform::HttpReply& reply) {
+            m_waiting = false;
+            onGuestCreated(reply, returning);
+        },
+        RequestParams { .body = body, .onFailure = [this] { m_waiting = false; } });
 }
 
-void Login::onGuestCreated(const platform::HttpReply& reply)
+void Login::onGuestCreated(const platform::HttpReply& reply, bool returning)
 {
     Json parsed = parseReply(reply.body);
-    if (resultText(parsed) != "true")
+    if (resultText(parsed) != "true") {
+        if (returning) {
+            m_context.runtime().showAlert("Alert", GUEST_REPLACED_TEXT, { "OK" });
+            createGuestLogin();
+        }
         return;
+    }
     m_context.session().takeGuestSession(textField(parsed, "session"));
     loginGuest();
 }

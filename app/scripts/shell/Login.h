@@ -26,6 +26,8 @@ inline constexpr const char* LOGIN_MISSING_TEXT = "Please enter your email and p
 inline constexpr const char* LOGIN_FAILED_TEXT = "The login did not succeed.  Please try again.";
 inline constexpr const char* REMEMBER_TEXT = "Remember this login on this device.";
 inline constexpr const char* SECOND_DEVELOPER_LABEL = "Halvermoss";
+inline constexpr const char* GUEST_REPLACED_TEXT
+    = "Your earlier guest could not be brought back.  You now play as a new guest.";
 
 class Login final : public Screen {
 public:
@@ -57,8 +59,10 @@ private:
     void addButtons();
     void addDeveloperButtons();
     void showMessage(const std::string& message);
-    void sendGuestCreation(const GuestLogin& guest);
-    void onGuestCreated(const platform::HttpReply& reply);
+    void resumeRememberedWithoutSession();
+    // `returning`: the guest this device made before, coming back without a session.
+    void sendGuestCreation(const GuestLogin& guest, bool returning);
+    void onGuestCreated(const platform::HttpReply& reply, bool returning);
     void place(const std::shared_ptr<platform::DisplayObject>& object);
     double entry(const std::string& key) const;
 
@@ -68,6 +72,10 @@ private:
     std::shared_ptr<platform::Text> m_error;
     // Where the next element of the column goes.
     double m_nextTop { 0 };
+    // A login or guest creation is on its way: presses wait for its reply (or its last failure).
+    bool m_waiting { false };
+    // The login on its way is the remembered one of an earlier version; a refusal forgets it.
+    bool m_resumingRemembered { false };
 };
 
 }

@@ -1,7 +1,9 @@
 #include "app/scripts/shell/LoginSession.h"
 
+#include "app/scripts/shell/GuestLogin.h"
 #include "app/scripts/shell/RememberedLogin.h"
 #include "app/scripts/shell/State.h"
+#include "app/scripts/shell/Urlencode.h"
 #include "platform/Runtime.h"
 
 namespace app {
@@ -16,7 +18,8 @@ bool LoginSession::restoreRemembered()
 {
     m_state.m_remember = SaveToFile(m_runtime.documents(), REMEMBER_FILE);
     std::optional<RememberedLogin> login = RememberedLoginStore(m_runtime.protectedStorage(), m_runtime.documents()).read();
-    if (!login || !signIn(login->remember, login->session))
+    // A record without a session (an earlier version's) is logged in again by the login screen.
+    if (!login || !login->session || !signIn(login->remember, login->session))
         return false;
     m_state.m_email = login->email;
     return true;
@@ -55,24 +58,35 @@ bool LoginSession::remember(const std::string& digest)
 void LoginSession::takeGuestSession(const std::optional<std::string>& session)
 {
     m_state.m_session = session;
-    if (session && m_state.m_guest && !m_state.m_guest->saveSetting("session", *session))
+    GuestLoginStore store(m_runtime.protectedStorage(), m_runtime.documents());
+    std::optional<GuestLogin> guest = store.read();
+    if (!session || !guest)
+        return;
+    guest->session = session;
+    if (!store.write(*guest))
         m_runtime.log().warn("the guest's session could not be stored");
 }
 
-void LoginSession::forget()
+bool LoginSession::forget()
 {
+    bool wasIn = m_state.m_session || !m_state.m_playerID.value_or("").empty();
     m_state.m_session.reset();
+    m_state.m_playerID.reset();
+    m_state.m_email.reset();
     RememberedLoginStore(m_runtime.protectedStorage(), m_runtime.documents()).forget();
-    SaveToFile guest(m_runtime.documents(), GUEST_FILE);
-    nlohmann::json record = guest.get();
-    if (record.erase("session") > 0)
-        guest.save(record);
+    GuestLoginStore(m_runtime.protectedStorage(), m_runtime.documents()).forgetSession();
+    return wasIn;
 }
 
 void LoginSession::logout()
 {
+    // The server ends the session too; whatever it answers, or if it never does, the device logs out.
+    if (m_state.m_session) {
+        FormBody body;
+        body.add("key", m_state.m_key).add("version", m_state.m_version).add("session", *m_state.m_session);
+        m_runtime.post(m_state.m_url + "/logout.php", body.text(), {}, platform::Lifetime::App);
+    }
     forget();
-    m_state.m_playerID.reset();
 }
 
 }

@@ -28,11 +28,12 @@ public:
     void dropSession();
     // Keeps the current login, with the password digest that logs it in again, in protected storage.
     bool remember(const std::string& digest);
-    // A session the server gave the current guest becomes current and is kept in the guest file.
+    // A session the server gave the current guest becomes current and is kept with the guest's record.
     void takeGuestSession(const std::optional<std::string>& session);
-    // The server refused the session: it is forgotten wherever it is kept; the player stays named.
-    void forget();
-    // Logging out: forgotten, and nobody is named.
+    // The server refused the session: it is forgotten wherever it is kept and nobody is named any more.
+    // False when nobody was logged in (a later refusal of the same login).
+    bool forget();
+    // Logging out: the server is told, and the login is forgotten as above.
     void logout();
 
 private:

@@ -12,6 +12,9 @@ struct Requests::Call {
     std::string url;
     std::string body;
     ReplyListener listener;
+    std::function<void()> onFailure;
+    // The session the request went with: a refusal of an earlier session says nothing of the current one.
+    std::optional<std::string> session;
     int resends { 0 };
 };
 
@@ -37,9 +40,12 @@ void Requests::requestWithRetry(const std::string& url, RequestMethod, ReplyList
     auto call = std::make_shared<Call>();
     call->url = url;
     call->body = bodyText(params);
+    call->session = m_context.state().m_session;
     platform::Lifetime lifetime = params ? params->listenerLifetime : platform::Lifetime::Drawing;
     if (listener)
         call->listener = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(listener));
+    if (params && params->onFailure)
+        call->onFailure = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(params->onFailure));
     send(call);
 }
 
@@ -59,10 +65,12 @@ void Requests::onAttempt(const std::shared_ptr<Call>& call, const platform::Http
             send(call);
             return;
         }
+        if (call->onFailure)
+            call->onFailure();
         showConnectionAlert();
         return;
     }
-    if (handleRelogin(reply))
+    if (handleRelogin(*call, reply))
         return;
     if (call->listener)
         call->listener(reply);
@@ -74,19 +82,27 @@ void Requests::showConnectionAlert()
     auto scene = std::dynamic_pointer_cast<Screen>(runtime.scenes().getScene(runtime.scenes().currentSceneName()));
     if (scene && scene->listHelper())
         scene->listHelper()->stopSpinner();
+    // Requests failing together (start-up's and the push registration's without a network) share one alert.
+    for (const platform::AlertInfo& shown : runtime.alerts().all()) {
+        if (shown.title == CONNECTION_ALERT_TITLE && shown.message == CONNECTION_ALERT_TEXT)
+            return;
+    }
     runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" });
 }
 
-bool Requests::handleRelogin(const platform::HttpReply& reply)
+bool Requests::handleRelogin(const Call& call, const platform::HttpReply& reply)
 {
     nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
     if (!parsed.is_object() || parsed.value("relogin", nlohmann::json()) != true)
         return false;
+    // Several requests refused together lead to the login scene once; a refusal of a session given up since
+    // changes nothing.
+    if (call.session != m_context.state().m_session || !m_context.session().forget())
+        return true;
     std::string message = RELOGIN_MESSAGE;
     auto found = parsed.find("message");
     if (found != parsed.end() && found->is_string() && !found->get<std::string>().empty())
         message = found->get<std::string>();
-    m_context.session().forget();
     m_context.runtime().log().info("the game server asked for a new login");
     m_context.runtime().gotoScene(LOGIN_SCENE, platform::SceneOptions { .params = { { "message", message } } });
     return true;

@@ -30,6 +30,8 @@ struct RequestParams {
     std::optional<FormBody> body {};
     // A screen's listener dies with its drawing unless its behaviour asks to outlive it.
     platform::Lifetime listenerLifetime { platform::Lifetime::Drawing };
+    // Runs, with the same lifetime as the listener, when the last attempt failed (before the connection alert).
+    std::function<void()> onFailure {};
 };
 
 class Requests {
@@ -49,7 +51,7 @@ private:
     void onAttempt(const std::shared_ptr<Call>& call, const platform::HttpReply& reply);
     void showConnectionAlert();
     // A refusal asking for a new login is handled here for every screen; true when it was one.
-    bool handleRelogin(const platform::HttpReply& reply);
+    bool handleRelogin(const Call& call, const platform::HttpReply& reply);
 
     AppContext& m_context;
 };

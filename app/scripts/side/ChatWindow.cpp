@@ -93,6 +93,7 @@ ChatWindow::ChatWindow(AppContext& context)
 void ChatWindow::enter(platform::SceneEvent& event)
 {
     takeParams(event.params);
+    m_sending = false;
     // Nothing is drawn until the conversation arrives; meanwhile the back key already leaves this screen.
     if (m_context.state().m_manager)
         m_context.state().m_manager->addBack([this] { onBack(); });
@@ -300,7 +301,7 @@ ChatBox ChatWindow::calculateChatHeightAndWidth(const std::string& message)
 
 void ChatWindow::sendChat()
 {
-    if (!m_textBox || m_textBox->text().empty())
+    if (!m_textBox || m_textBox->text().empty() || m_sending)
         return;
     const State& state = m_context.state();
     FormBody body;
@@ -313,8 +314,13 @@ void ChatWindow::sendChat()
     m_listHelper->startSpinner(layer());
     std::string url = m_context.scriptUrl("createChat.php");
     side::track(m_context, url);
-    m_context.requests().requestWithRetry(
-        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onSent(reply); }, RequestParams { body });
+    m_sending = true;
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
+        [this](const platform::HttpReply& reply) {
+            m_sending = false;
+            onSent(reply);
+        },
+        RequestParams { .body = body, .onFailure = [this] { m_sending = false; } });
 }
 
 std::string ChatWindow::generateUniqueID()

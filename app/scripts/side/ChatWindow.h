@@ -69,6 +69,8 @@ private:
 
     std::shared_ptr<platform::Group> m_composeArea;
     std::shared_ptr<platform::TextBox> m_textBox;
+    // A message is on its way: Send waits for its reply (or its last failure), so one press sends one message.
+    bool m_sending { false };
     std::shared_ptr<platform::ScrollView> m_conversation;
 };
 

@@ -100,7 +100,7 @@ bool SettingsDisplay::onOffGameRefreshPress(bool on)
 
 void SettingsDisplay::goToHistoryDownload()
 {
-    m_context.runtime().urlOpener().open(m_context.config().m_historyUrl);
+    m_context.runtime().urlOpener().open(historyUrl(m_context.config()));
 }
 
 void SettingsDisplay::onBack()

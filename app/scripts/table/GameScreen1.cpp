@@ -178,8 +178,14 @@ void GameScreen1::handleIsItMyTurnResponse(const std::string& text)
         for (const auto& [id, score] : detail.items())
             m_drawn->m_scoring[id] = score;
     }
-    if (auto round = m_drawn->m_game->getRound())
+    if (auto round = m_drawn->m_game->getRound()) {
+        // A round above the game's last (a finished game the player moved on from) is answered with the last
+        // one: that is the latest round there is.
+        std::optional<long long> asked = roundNumber(m_roundID);
+        if (asked && *asked > *round && m_maxRound && *m_maxRound > *round)
+            m_maxRound = *round;
         m_roundID = *round;
+    }
     layoutObjects();
 }
 
@@ -223,9 +229,9 @@ void GameScreen1::layoutObjects()
     if (m_drawn->m_game->isItMyTurn(playerID())) {
         drawMyTurn();
     } else if (whoseTurn == GAME_DONE) {
+        // A game given up in the middle of a turn leaves cards dealt: a finished game shows them to nobody
+        // and takes no more placements.
         drawGameDoneLabels();
-        drawMyTurn();
-        drawOtherPlayersCards(m_drawn->m_opponentID);
     } else if (whoseTurn != ROUND_DONE) {
         startTimer();
         drawRoundDoneLabels(m_drawn->m_opponentID);
@@ -524,12 +530,15 @@ void GameScreen1::onDeal()
     if (deal == m_drawn->m_displayObjects.end() || !deal->second->isVisible())
         return;
     track("Deal");
+    // One deal per press until the server answers.
+    deal->second->setVisible(false);
     m_listHelper->startSpinner(layer());
     post("dealNewRound.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
         nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
         if (!isRoundState(parsed)) {
             // A refused deal leaves the scored round as it was.
             m_listHelper->stopSpinner();
+            showHideButtons();
             m_context.runtime().showAlert("Alert", messageOf(parsed, UNUSABLE_TEXT), { "OK" });
             return;
         }
@@ -538,7 +547,8 @@ void GameScreen1::onDeal()
         initialize(gameID, nlohmann::json());
         m_listHelper->stopSpinner();
         handleIsItMyTurnResponse(reply.body);
-    });
+    },
+        platform::Lifetime::Drawing, [this] { showHideButtons(); });
 }
 
 // ---- Browsing rounds and moving on.
@@ -564,6 +574,8 @@ void GameScreen1::onNext()
     auto next = m_drawn->m_displayObjects.find("Next");
     if (next == m_drawn->m_displayObjects.end() || !next->second->isVisible())
         return;
+    // Moving on happens once per press; the table drawn next has its own arrow.
+    next->second->setVisible(false);
     if (m_drawn->m_game && m_drawn->m_game->whoseTurn() == GAME_DONE)
         incrementRound();
     transitionToNextGame();
@@ -747,12 +759,12 @@ void GameScreen1::onBack()
 // ---- Requests.
 
 void GameScreen1::post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
-    platform::Lifetime lifetime)
+    platform::Lifetime lifetime, std::function<void()> onFailure)
 {
     std::string url = m_context.scriptUrl(script);
     track(url);
-    m_context.requests().requestWithRetry(
-        url, RequestMethod::POST, std::move(listener), RequestParams { .body = std::move(body), .listenerLifetime = lifetime });
+    m_context.requests().requestWithRetry(url, RequestMethod::POST, std::move(listener),
+        RequestParams { .body = std::move(body), .listenerLifetime = lifetime, .onFailure = std::move(onFailure) });
 }
 
 void GameScreen1::track(const std::string& text)

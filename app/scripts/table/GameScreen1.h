@@ -121,7 +121,7 @@ private:
 
     FormBody roundBody(const std::string& round, const std::optional<std::string>& record = std::nullopt) const;
     void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
-        platform::Lifetime lifetime = platform::Lifetime::Drawing);
+        platform::Lifetime lifetime = platform::Lifetime::Drawing, std::function<void()> onFailure = {});
     void track(const std::string& text);
 
     std::optional<std::string> m_gameID;
