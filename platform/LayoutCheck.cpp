@@ -1,0 +1,174 @@
+#include "platform/LayoutCheck.h"
+
+#include "platform/Group.h"
+#include "platform/Text.h"
+#include "platform/Utf8.h"
+#include "platform/controls/ImageButton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+struct Placed {
+    std::shared_ptr<DisplayObject> object {};
+    Bounds box {}; // as seen: inside its clip
+    std::string name {};
+};
+
+Bounds boxInContent(const DisplayObject& object, const Bounds& local)
+{
+    Transform t = object.contentTransform();
+    Point corners[4] = { t.apply({ local.left, local.top }), t.apply({ local.right, local.top }),
+        t.apply({ local.right, local.bottom }), t.apply({ local.left, local.bottom }) };
+    Bounds box { corners[0].x, corners[0].y, corners[0].x, corners[0].y };
+    for (const Point& p : corners)
+        box = box.united({ p.x, p.y, p.x, p.y });
+    return box;
+}
+
+Bounds intersection(const Bounds& a, const Bounds& b)
+{
+    return { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
+}
+
+bool isEmpty(const Bounds& b) { return b.width() <= 0 || b.height() <= 0; }
+
+std::optional<Bounds> clipOf(const DisplayObject& object)
+{
+    std::optional<Bounds> clip;
+    for (auto up = object.parent(); up; up = up->parent())
+        if (up->clip()) {
+            Bounds box = boxInContent(*up, *up->clip());
+            clip = clip ? intersection(*clip, box) : box;
+        }
+    return clip;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string shown = sanitiseUtf8(text);
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    auto points = decodeUtf8(shown);
+    if (points.size() > 32)
+        shown = shown.substr(0, points[31].offset + points[31].length) + ELLIPSIS;
+    return "\"" + shown + "\"";
+}
+
+std::string px(double value) { return std::to_string(static_cast<long>(std::lround(value))) + " px"; }
+
+bool isInside(const DisplayObject& object, const DisplayObject& container)
+{
+    for (auto up = object.parent(); up; up = up->parent())
+        if (up.get() == &container)
+            return true;
+    return false;
+}
+
+void collect(const std::shared_ptr<DisplayObject>& object, std::vector<std::shared_ptr<Text>>& texts,
+    std::vector<std::shared_ptr<ImageButton>>& buttons)
+{
+    if (!object->isVisible() || object->alpha() <= 0)
+        return;
+    if (auto text = std::dynamic_pointer_cast<Text>(object))
+        texts.push_back(text);
+    if (auto button = std::dynamic_pointer_cast<ImageButton>(object))
+        buttons.push_back(button);
+    if (auto group = std::dynamic_pointer_cast<Group>(object))
+        for (const auto& child : group->children())
+            collect(child, texts, buttons);
+}
+
+// Reports how far a box leaves an area, side by side, when by more than a pixel.
+void leaving(const Bounds& box, const Bounds& area, const std::string& what, const std::string& where, bool sidesOnly,
+    std::vector<std::string>& problems)
+{
+    const double slack = 1;
+    auto report = [&](const char* side, double by) {
+        if (by > slack)
+            problems.push_back(what + " runs off " + where + "'s " + side + " by " + px(by));
+    };
+    report("left", area.left - box.left);
+    report("right", box.right - area.right);
+    if (sidesOnly)
+        return;
+    report("top", area.top - box.top);
+    report("bottom", box.bottom - area.bottom);
+}
+
+}
+
+Bounds inkBounds(const Text& text)
+{
+    const auto& lines = text.lines();
+    const auto& widths = text.lineWidths();
+    std::optional<Bounds> local;
+    for (size_t i = 0; i < lines.size() && i < widths.size(); ++i) {
+        if (lines[i].find_first_not_of(" \t") == std::string::npos || widths[i] <= 0)
+            continue;
+        double x = text.align() == TextAlign::Center ? (text.width() - widths[i]) / 2
+            : text.align() == TextAlign::Right      ? text.width() - widths[i]
+                                                    : 0;
+        double y = static_cast<double>(i) * text.lineHeight();
+        Bounds line { x, y, x + widths[i], y + text.lineHeight() };
+        local = local ? local->united(line) : line;
+    }
+    return local ? boxInContent(text, *local) : Bounds {};
+}
+
+std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, const LayoutOptions& options)
+{
+    std::vector<std::shared_ptr<Text>> allTexts;
+    std::vector<std::shared_ptr<ImageButton>> allButtons;
+    collect(root, allTexts, allButtons);
+    Bounds screen { 0, 0, options.screenWidth, options.screenHeight };
+    std::vector<std::string> problems;
+
+    std::vector<Placed> texts;
+    for (const auto& text : allTexts) {
+        Bounds ink = inkBounds(*text);
+        if (isEmpty(ink) || isEmpty(intersection(ink, screen)))
+            continue;
+        std::optional<Bounds> clip = clipOf(*text);
+        Bounds seen = clip ? intersection(ink, *clip) : ink;
+        if (isEmpty(seen))
+            continue;
+        std::string name = quoted(text->text());
+        leaving(ink, screen, name, "the screen", false, problems);
+        // A list clips its rows top and bottom as it scrolls; only its sides must hold a text.
+        if (clip)
+            leaving(ink, *clip, name, "its clip", true, problems);
+        texts.push_back({ text, intersection(seen, screen), name });
+    }
+
+    std::vector<Placed> buttons;
+    for (const auto& button : allButtons) {
+        Bounds box = button->contentBounds();
+        if (!isEmpty(intersection(box, screen)))
+            buttons.push_back({ button, box, button->label().empty() ? "a button" : quoted(button->label()) });
+    }
+
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            Bounds both = intersection(texts[i].box, texts[j].box);
+            if (both.width() > LAYOUT_SLIVER && both.height() > LAYOUT_SLIVER)
+                problems.push_back(texts[i].name + " overlaps " + texts[j].name + " by " + px(both.width()) + " x "
+                    + px(both.height()));
+        }
+        for (const Placed& button : buttons) {
+            if (isInside(*texts[i].object, *button.object)) {
+                leaving(texts[i].box, button.box, "label " + texts[i].name, "its button", false, problems);
+                continue;
+            }
+            Bounds both = intersection(texts[i].box, button.box);
+            if (both.width() > LAYOUT_SLIVER && both.height() > LAYOUT_SLIVER)
+                problems.push_back(texts[i].name + " overlaps the button " + button.name);
+        }
+    }
+    return problems;
+}
+
+}
