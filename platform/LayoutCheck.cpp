@@ -17,7 +17,14 @@ struct Placed {
     std::shared_ptr<DisplayObject> object {};
     Bounds box {}; // as seen: inside its clip
     std::string name {};
+    double lineHeight { 0 }; // on screen; 0 for a button
 };
+
+bool overlaps(const Bounds& both, const Placed& a, const Placed& b)
+{
+    double lines = a.lineHeight > 0 && b.lineHeight > 0 ? std::min(a.lineHeight, b.lineHeight) : std::max(a.lineHeight, b.lineHeight);
+    return both.width() > LAYOUT_SLIVER && both.height() > std::max(LAYOUT_SLIVER, LEADING_SHARE * lines);
+}
 
 Bounds boxInContent(const DisplayObject& object, const Bounds& local)
 {
@@ -37,13 +44,20 @@ Bounds intersection(const Bounds& a, const Bounds& b)
 
 bool isEmpty(const Bounds& b) { return b.width() <= 0 || b.height() <= 0; }
 
-std::optional<Bounds> clipOf(const DisplayObject& object)
+struct Clip {
+    std::optional<Bounds> box {};
+    bool scrollsSideways { false }; // a text entry's window, which follows the caret
+};
+
+Clip clipOf(const DisplayObject& object)
 {
-    std::optional<Bounds> clip;
+    Clip clip;
     for (auto up = object.parent(); up; up = up->parent())
         if (up->clip()) {
             Bounds box = boxInContent(*up, *up->clip());
-            clip = clip ? intersection(*clip, box) : box;
+            clip.box = clip.box ? intersection(*clip.box, box) : box;
+            auto owner = up->parent();
+            clip.scrollsSideways = clip.scrollsSideways || (owner && owner->textEntry());
         }
     return clip;
 }
@@ -132,40 +146,42 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
         Bounds ink = inkBounds(*text);
         if (isEmpty(ink) || isEmpty(intersection(ink, screen)))
             continue;
-        std::optional<Bounds> clip = clipOf(*text);
-        Bounds seen = clip ? intersection(ink, *clip) : ink;
+        Clip clip = clipOf(*text);
+        Bounds seen = clip.box ? intersection(ink, *clip.box) : ink;
         if (isEmpty(seen))
             continue;
         std::string name = quoted(text->text());
-        leaving(ink, screen, name, "the screen", false, problems);
+        // What a clip hides need not fit the screen; what it shows must.
+        leaving(clip.box ? seen : ink, screen, name, "the screen", false, problems);
         // A list clips its rows top and bottom as it scrolls; only its sides must hold a text.
-        if (clip)
-            leaving(ink, *clip, name, "its clip", true, problems);
-        texts.push_back({ text, intersection(seen, screen), name });
+        if (clip.box && !clip.scrollsSideways)
+            leaving(ink, *clip.box, name, "its clip", true, problems);
+        double lineHeight = text->lines().empty() ? 0 : ink.height() / static_cast<double>(text->lines().size());
+        texts.push_back({ text, intersection(seen, screen), name, lineHeight });
     }
 
     std::vector<Placed> buttons;
     for (const auto& button : allButtons) {
         Bounds box = button->contentBounds();
         if (!isEmpty(intersection(box, screen)))
-            buttons.push_back({ button, box, button->label().empty() ? "a button" : quoted(button->label()) });
+            buttons.push_back({ button, box, button->label().empty() ? "a button without a label" : "the button " + quoted(button->label()) });
     }
 
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = i + 1; j < texts.size(); ++j) {
             Bounds both = intersection(texts[i].box, texts[j].box);
-            if (both.width() > LAYOUT_SLIVER && both.height() > LAYOUT_SLIVER)
+            if (overlaps(both, texts[i], texts[j]))
                 problems.push_back(texts[i].name + " overlaps " + texts[j].name + " by " + px(both.width()) + " x "
                     + px(both.height()));
         }
         for (const Placed& button : buttons) {
             if (isInside(*texts[i].object, *button.object)) {
-                leaving(texts[i].box, button.box, "label " + texts[i].name, "its button", false, problems);
+                leaving(texts[i].box, button.box, "the label " + texts[i].name, "its button", false, problems);
                 continue;
             }
             Bounds both = intersection(texts[i].box, button.box);
-            if (both.width() > LAYOUT_SLIVER && both.height() > LAYOUT_SLIVER)
-                problems.push_back(texts[i].name + " overlaps the button " + button.name);
+            if (overlaps(both, texts[i], button))
+                problems.push_back(texts[i].name + " overlaps " + button.name);
         }
     }
     return problems;

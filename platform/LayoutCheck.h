@@ -13,8 +13,10 @@ namespace platform {
 class Group;
 class Text;
 
-// Overlaps this thin or thinner are a touch of line spacing, not a fault.
+// Overlaps this thin or thinner are a touch, not a fault: 3 px across, and up and down a fifth of the smaller
+// line height too, since a line's box holds the font's leading above and below its glyphs.
 inline constexpr double LAYOUT_SLIVER = 3;
+inline constexpr double LEADING_SHARE = 0.2;
 
 struct LayoutOptions {
     double screenWidth { 0 };
