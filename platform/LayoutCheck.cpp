@@ -67,8 +67,8 @@ std::string quoted(const std::string& text)
     std::string shown = sanitiseUtf8(text);
     std::replace(shown.begin(), shown.end(), '\n', ' ');
     auto points = decodeUtf8(shown);
-    if (points.size() > 32)
-        shown = shown.substr(0, points[31].offset + points[31].length) + ELLIPSIS;
+    if (points.size() > 48)
+        shown = shown.substr(0, points[47].offset + points[47].length) + ELLIPSIS;
     return "\"" + shown + "\"";
 }
 

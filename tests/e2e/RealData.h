@@ -74,6 +74,12 @@ public:
         next();
         games["given up"] = m_table.gameGivenUp(el.login, me.login); // el is the winner, I quit
         next();
+        games["quit mid-round"] = play.startGame(ja.login, me.login, plain); // cards on both boards, then I quit
+        play.playTurn(ja.login, games["quit mid-round"], false);
+        play.playTurn(me.login, games["quit mid-round"], false);
+        m_server.postAs(me.login, "declineGame.php",
+            { { "playerID", me.login.playerID }, { "gameID", games["quit mid-round"] }, { "quit", "true" } });
+        next();
         games["scored"] = play.startGame(me.login, ar.login, plain);
         next();
         play.playRound(me.login, ar.login, games["scored"], false);

@@ -24,10 +24,12 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/Runtime.h"
 #include "platform/TestDriver.h"
+#include "server/play/PlayScripts.h"
 #include "tests/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,6 +63,22 @@ public:
     }
 
     platform::TestDriver& driver() { return *m_driver; }
+
+    // Drags every dealt card onto the free places, bottom row first, and presses Done.
+    void playDealtCards()
+    {
+        auto screen = std::dynamic_pointer_cast<app::GameScreen1>(m_driver->runtime().scenes().getScene(app::GAME_SCREEN_SCENE));
+        ASSERT_TRUE(screen && screen->game() && screen->dealtCards());
+        const app::TarrowindHand* hand = screen->game()->getPlayerHand(m_startUp->context().state().m_playerID.value_or(""));
+        ASSERT_TRUE(hand);
+        for (const std::string& code : hand->getPlayableCards()) {
+            const auto& places = screen->dealtCards()->placement().rowPlaces();
+            auto free = std::find_if(places.rbegin(), places.rend(), [](const app::TargetLocation& p) { return p.isFree(); });
+            ASSERT_NE(free, places.rend());
+            ASSERT_TRUE(m_driver->drag(code, free->x + free->width / 2, free->y + free->height / 2)) << m_driver->lastError();
+        }
+        tap("Done");
+    }
 
     void open(const std::string& scene, json params = json::object())
     {
@@ -99,7 +117,10 @@ class RealDataLayout : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite()
     {
-        s_server = std::make_unique<servertest::TestServer>();
+        // One deck for every round, with the joker early, so that a completed board can hold it.
+        s_server = std::make_unique<servertest::TestServer>([](http::ServerSetup& setup) {
+            play::addPlayScripts(setup.scripts, [seed = servertest::seedDealingJokerWithin(26)] { return seed; });
+        });
         s_world = std::make_unique<World>(*s_server);
     }
     static void TearDownTestSuite()
@@ -111,11 +132,11 @@ protected:
     // The layout check on what shows, and a screenshot of it.
     void check(DeviceApp& app, const std::string& name)
     {
-        SCOPED_TRACE(GetParam() + " " + name + " (" + app.driver().scene() + ")");
         std::string problems;
         for (const auto& problem : app.driver().layoutProblems())
             problems += "\n  " + problem;
-        EXPECT_EQ(problems, "");
+        if (!problems.empty())
+            ADD_FAILURE() << "LAYOUT " << GetParam() << " " << name << " (" << app.driver().scene() << "):" << problems;
         EXPECT_TRUE(app.driver().screenshot(testsupport::artifactPath("realdata-" + GetParam() + "-" + name + ".png")));
     }
 
@@ -229,6 +250,36 @@ TEST_P(RealDataLayout, TheWayIn)
         if (app.driver().isShowing("OK"))
             app.tap("OK");
     }
+}
+
+TEST_P(RealDataLayout, TheJokerPicker)
+{
+    World& world = *s_world;
+    const realdata::Person& he = world.others[6];
+    DeviceApp app(*s_server, GetParam(), &world.me);
+    servertest::PlayTable play(*s_server);
+    std::string rules = servertest::builtInRules("Wild Joker ", 1, false);
+    // Whoever starts, one of the two completes a board holding the joker; play until it is this app's.
+    for (bool meFirst : { true, false }) {
+        s_server->clock().advance(60);
+        std::string gameID = meFirst ? play.startGame(world.me.login, he.login, rules) : play.startGame(he.login, world.me.login, rules);
+        for (int turn = 0; turn < 30; ++turn) {
+            json seen = play.state(world.me.login, gameID, 1000);
+            if (!servertest::gameState(seen).empty())
+                break;
+            if (servertest::whoseTurn(seen) == he.login.playerID) {
+                play.playTurn(he.login, gameID, false);
+                continue;
+            }
+            app.open(app::GAME_SCREEN_SCENE, { { "gameID", gameID }, { "roundID", 1 } });
+            app.playDealtCards();
+            if (auto confirm = app.driver().find("Confirm"); confirm && confirm->isVisible) {
+                check(app, "table-joker-picker");
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no board of this player completed with the joker";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RealDataLayout, ::testing::Values("phone", "tablet", "android"));
