@@ -359,6 +359,13 @@ std::string TestDriver::dump() const
         out << " " << shortNumber(object->effectiveAlpha());
         if (!object->name().empty())
             out << " name=" << object->name();
+        if (object->kind() == ObjectKind::Text) {
+            const auto& shown = static_cast<const Text&>(*object);
+            if (shown.shownFontSize() != shown.fontSize())
+                out << " shrunk=" << shortNumber(shown.shownFontSize());
+            if (shown.isCut())
+                out << " cut";
+        }
         out << "\n";
     }
     return out.str();
