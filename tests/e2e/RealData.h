@@ -89,11 +89,9 @@ public:
         next();
 
         for (int i = 0; i < UNREAD; ++i)
-            m_table.send(zh.login, me.login.playerID, "m" + std::to_string(i) + zh.login.playerID.substr(0, 20),
-                i % 10 == 9 ? "Message " + std::to_string(i) + ": " + LONG_WORD : "Message " + std::to_string(i));
-        m_table.send(he.login, me.login.playerID, "long" + he.login.playerID.substr(0, 20),
-            "A long message that runs over several lines of its bubble, the way players write when the game "
-            "is close and the last round decides it all.");
+            say(zh, i % 10 == 9 ? "Message " + std::to_string(i) + ": " + LONG_WORD : "Message " + std::to_string(i));
+        say(he, "A long message that runs over several lines of its bubble, the way players write when the game "
+                "is close and the last round decides it all.");
     }
 
     Person me;
@@ -101,6 +99,12 @@ public:
     std::map<std::string, std::string> games;
 
 private:
+    void say(const Person& from, const std::string& text)
+    {
+        auto sent = m_table.send(from.login, me.login.playerID, servertest::newPlayerID(), text);
+        EXPECT_TRUE(sent.contains("chat")) << sent.dump();
+    }
+
     // Game ids are made from the server's clock: one game a minute.
     void next() { m_server.clock().advance(60); }
 
