@@ -14,9 +14,10 @@ namespace platform {
 
 namespace {
 
-// Fallback files with a free licence that cover Chinese, Japanese and Korean, best first (the first is
-// Debian's fonts-wqy-microhei, which ./dev installs).
-const char* const FALLBACK_FILES[] = { "wqy-microhei.ttc", "NotoSansCJK-Regular.ttc", "DroidSansFallbackFull.ttf" };
+// Fallback files with a free licence: Chinese, Japanese and Korean (Debian's fonts-wqy-microhei, or the
+// others where they are), then symbols and emoji as outlines (fonts-symbola). ./dev installs the first of each.
+const char* const FALLBACK_FILES[] = { "wqy-microhei.ttc", "NotoSansCJK-Regular.ttc", "DroidSansFallbackFull.ttf",
+    "Symbola_hint.ttf", "Symbola.ttf" };
 
 // Fallbacks are looked for in the font folder and in its sibling folders (Debian puts each font
 // package in a folder of its own under one parent).
@@ -176,8 +177,8 @@ std::vector<Fonts::Run> Fonts::runsOf(const std::string& fontName, double size, 
             script = isArabic(ch) ? Script::Arabic : isHebrew(ch) ? Script::Hebrew : Script::Other;
         std::vector<TTF_Font*> chain = openChain(fontName, pixels, script);
         TTF_Font* chosen = pick(chain, ch);
-        if (!chosen) // a box from the named font
-            chosen = chain.front() ? chain.front() : primary;
+        if (!chosen) // no font has it: left out rather than drawn as a box
+            continue;
         if (runs.empty() || runs.back().font != chosen)
             runs.push_back({ chosen, {} });
         runs.back().text += bytes;

@@ -1,7 +1,8 @@
 #pragma once
 // Fonts of one runtime, opened through SDL_ttf from the font folder: the same metrics offscreen and in the window.
 // A named font is a chain: its own file first, then fallback files for the scripts it lacks (CJK, kana,
-// Hangul), chosen glyph by glyph. Arabic and Hebrew runs are shaped right to left.
+// Hangul, symbols and emoji as outlines), chosen glyph by glyph; a character no font has is left out.
+// Arabic and Hebrew runs are shaped right to left.
 
 #include "platform/Logger.h"
 

@@ -160,7 +160,8 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
     };
     const ScriptCase cases[] = { { "Chinese", U'\u4e2d', true }, { "Japanese", U'\u304b', true },
         { "Korean", U'\ud55c', true }, { "Cyrillic", U'\u0416', false }, { "Greek", U'\u03b1', false },
-        { "Arabic", U'\u0639', false }, { "Hebrew", U'\u05e9', false }, { "replacement", REPLACEMENT_CHARACTER, false } };
+        { "Arabic", U'\u0639', false }, { "Hebrew", U'\u05e9', false }, { "replacement", REPLACEMENT_CHARACTER, false },
+        { "emoji", U'\U0001F600', false }, { "food emoji", U'\U0001F355', true }, { "symbol", U'\u2654', false } };
     for (const char* font : { SYSTEM_FONT, APP_FONT }) {
         for (const ScriptCase& c : cases) {
             SCOPED_TRACE(std::string(font) + " " + c.script);
@@ -169,13 +170,15 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
             EXPECT_EQ(file.filename().string().find("DejaVu") == std::string::npos, c.fromFallback) << file;
         }
     }
-    // A Chinese name is drawn in its glyphs, not as boxes: each is inked differently from a box.
-    int box = inkOf("\ue000", 30).pixels;
+    // A Chinese name is drawn in its glyphs, not as boxes; an emoji as its outline; what no font has is
+    // left out, never a box.
     int zhong = inkOf("\u4e2d", 30).pixels;
     int guo = inkOf("\u56fd", 30).pixels;
     EXPECT_GT(zhong, 0);
     EXPECT_NE(zhong, guo);
-    EXPECT_NE(zhong, box);
+    EXPECT_GT(inkOf("\U0001F355", 30).pixels, 0);
+    EXPECT_EQ(inkOf("\ue000", 30).pixels, 0);
+    EXPECT_EQ(inkOf("Zed\ue000", 30).pixels, inkOf("Zed", 30).pixels);
     // Runs from several fonts make one line, drawn as wide as measured.
     Ink mixed = inkOf("Zed \u5f20\u4f1f \u0416\u0435\u043d\u044f \u05e9\u05dc\u05d5\u05dd \u0639\u0644\u064a", 20);
     EXPECT_NEAR(mixed.right, mixed.measured, 3);
