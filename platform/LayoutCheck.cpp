@@ -175,7 +175,10 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
                     + px(both.height()));
         }
         for (const Placed& button : buttons) {
-            if (isInside(*texts[i].object, *button.object)) {
+            // A text drawn wholly on a button (a count on a chat bubble) is read as its label.
+            bool onIt = texts[i].box.left >= button.box.left - 1 && texts[i].box.right <= button.box.right + 1
+                && texts[i].box.top >= button.box.top - 1 && texts[i].box.bottom <= button.box.bottom + 1;
+            if (isInside(*texts[i].object, *button.object) || onIt) {
                 leaving(texts[i].box, button.box, "the label " + texts[i].name, "its button", false, problems);
                 continue;
             }

@@ -13,10 +13,10 @@ namespace platform {
 class Group;
 class Text;
 
-// Overlaps this thin or thinner are a touch, not a fault: 3 px across, and up and down a fifth of the smaller
-// line height too, since a line's box holds the font's leading above and below its glyphs.
+// Overlaps this thin or thinner are a touch, not a fault: 3 px across, and up and down a quarter of the
+// smaller line height too, since a line's box holds the room above its capitals and below its descenders.
 inline constexpr double LAYOUT_SLIVER = 3;
-inline constexpr double LEADING_SHARE = 0.2;
+inline constexpr double LEADING_SHARE = 0.25;
 
 struct LayoutOptions {
     double screenWidth { 0 };

@@ -72,7 +72,7 @@ TEST_F(LayoutCheck, NamesEachTextThatLeavesItsPlaceOrCoversAnother)
             "\"Your account is not finished\" overlaps \"Email\" by" },
         { "a text on a button", [&] {
              button("Submit", 20, 200, 200);
-             text(runtime.stage(), "Password changed", 40, 210);
+             text(runtime.stage(), "Password changed", 150, 210);
          },
             "\"Password changed\" overlaps the button \"Submit\"" },
         { "a text cut by the side of its clip", [&] {

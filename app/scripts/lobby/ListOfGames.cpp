@@ -1,5 +1,7 @@
 #include "app/scripts/lobby/ListOfGames.h"
 
+#include <algorithm>
+
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 #include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
@@ -338,18 +340,19 @@ void ListOfGames::drawRow(const platform::RowRenderEvent& event)
     drawAvatar(row, entry);
     drawChatButton(row, entry);
     double textLeft = m.m_leftPadding + measure("avatar") + m.m_leftPadding;
-    auto versus = display.newText(row,
-        { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName, .fontSize = m.fontSize });
-    place(*versus, platform::ReferencePoint::CenterLeft, textLeft, 0.33 * height);
-
-    if (entry.isInvitationTo(me()))
-        drawInvitationButtons(row, entry);
-    else if (entry.isOwnInvitation(me()))
-        drawWaitingText(row, entry);
-    else
-        drawStatusText(row, entry, textLeft);
+    // The texts keep left of what the row shows at its right: the buttons, the waiting text, the chip, the arrow.
     std::shared_ptr<platform::DisplayObject> arrow = drawRowArrow(row);
-    drawScoreChip(row, entry, *arrow);
+    double textRight = drawScoreChip(row, entry, *arrow).value_or(platform::getLeft(*arrow)) - m.m_leftPadding;
+    if (entry.isInvitationTo(me()))
+        textRight = drawInvitationButtons(row, entry) - m.m_leftPadding;
+    else if (entry.isOwnInvitation(me()))
+        textRight = drawWaitingText(row, entry, textLeft) - m.m_leftPadding;
+    else
+        drawStatusText(row, entry, textLeft, textRight);
+    auto versus = display.newText(row, { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName,
+                                           .fontSize = m.fontSize, .fit = platform::TextFit::Shrink,
+                                           .maxWidth = std::max(1.0, textRight - textLeft) });
+    place(*versus, platform::ReferencePoint::CenterLeft, textLeft, 0.33 * height);
 }
 
 void ListOfGames::drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
@@ -381,12 +384,13 @@ void ListOfGames::drawChatButton(const std::shared_ptr<platform::Group>& row, co
     row->insert(button);
     if (!unread)
         return;
-    auto count = m_context.runtime().display().newText(row,
-        { .text = shownValue(*unread), .font = m.fontName, .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE });
+    auto count = m_context.runtime().display().newText(row, { .text = shownValue(*unread), .font = m.fontName,
+                                                               .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE,
+                                                               .fit = platform::TextFit::Shrink, .maxWidth = 0.8 * side });
     count->setPosition(platform::getCenterX(*button), platform::getCenterY(*button) - 0.14 * side);
 }
 
-void ListOfGames::drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
+double ListOfGames::drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     double right = measure("acceptButton.x");
@@ -406,22 +410,32 @@ void ListOfGames::drawInvitationButtons(const std::shared_ptr<platform::Group>& 
     decline->onRelease = [this, chosen](const platform::ButtonEvent&) { declineInvitation(chosen); };
     auto accept = make("Accept", platform::getLeft(*decline), 0.72 * m.rowHeight);
     accept->onRelease = [this, chosen](const platform::ButtonEvent&) { acceptInvitation(chosen); };
+    return platform::getLeft(*scoring); // the top line's right end
 }
 
-void ListOfGames::drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
+double ListOfGames::drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left)
 {
+    // Half the room beside the avatar, shrunk (at the floor cut) to it, so that "vs" keeps the other half.
     const Measurements& m = m_listHelper->getMeasurements();
+    double right = measure("acceptButton.x");
     auto text = m_context.runtime().display().newText(row,
         { .text = "Waiting for\n" + entry.opponent.value_or(UNKNOWN_PLAYER) + "\nto accept.", .font = m.fontName,
-            .fontSize = m.fontSize, .align = platform::TextAlign::Right });
-    place(*text, platform::ReferencePoint::CenterRight, measure("acceptButton.x"), 0.5 * m.rowHeight);
+            .fontSize = m.fontSize, .align = platform::TextAlign::Right, .fit = platform::TextFit::Shrink,
+            .maxWidth = std::max(1.0, 0.5 * (right - left)), .maxHeight = 0.95 * m.rowHeight });
+    place(*text, platform::ReferencePoint::CenterRight, right, 0.5 * m.rowHeight);
+    double widest = 0;
+    for (double lineWidth : text->lineWidths())
+        widest = std::max(widest, lineWidth);
+    return right - widest;
 }
 
-void ListOfGames::drawStatusText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left)
+void ListOfGames::drawStatusText(
+    const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left, double right)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     StatusText status = statusText(entry, me(), m_aliases);
-    auto text = m_context.runtime().display().newText(row, { .text = status.text, .font = m.fontName, .fontSize = m.fontSize });
+    auto text = m_context.runtime().display().newText(row, { .text = status.text, .font = m.fontName, .fontSize = m.fontSize,
+                                                              .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, right - left) });
     place(*text, platform::ReferencePoint::CenterLeft, left, 0.66 * m.rowHeight);
 }
 
@@ -433,12 +447,12 @@ std::shared_ptr<platform::DisplayObject> ListOfGames::drawRowArrow(const std::sh
     return arrow;
 }
 
-void ListOfGames::drawScoreChip(
+std::optional<double> ListOfGames::drawScoreChip(
     const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, const platform::DisplayObject& arrow)
 {
     std::optional<Json> total = playerTotal(entry.currentScore, me());
     if (!total)
-        return;
+        return std::nullopt;
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Display& display = m_context.runtime().display();
     double radius = 0.2 * m.rowHeight;
@@ -446,9 +460,10 @@ void ListOfGames::drawScoreChip(
     chip->setFillColour(total->get<double>() >= 0 ? CHIP_GREEN : CHIP_ORANGE);
     place(*chip, platform::ReferencePoint::CenterRight, platform::getLeft(arrow) - 0.05 * m_listView->viewWidth(),
         platform::getCenterY(arrow));
-    auto text = display.newText(row,
-        { .text = shownValue(*total), .font = m.fontName, .fontSize = 0.2 * m.rowHeight, .colour = platform::WHITE });
+    auto text = display.newText(row, { .text = shownValue(*total), .font = m.fontName, .fontSize = 0.2 * m.rowHeight,
+                                         .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = 1.7 * radius });
     text->setPosition(platform::getCenterX(*chip), platform::getCenterY(*chip));
+    return platform::getLeft(*chip);
 }
 
 void ListOfGames::drawBadge()

@@ -1,5 +1,7 @@
 #include "app/scripts/side/ChatList.h"
 
+#include <algorithm>
+
 #include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/side/ChatWindow.h"
@@ -138,14 +140,18 @@ void ChatList::onRowRender(const platform::RowRenderEvent& event)
     if (unread) {
         auto count = display.newText(event.view,
             { .text = side::textAsSent(friendRecord["message_count"]), .font = m.fontName, .fontSize = 0.8 * m.fontSize,
-                .colour = platform::WHITE });
+                .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = 0.85 * bubbleWidth });
         count->setPosition(platform::getCenterX(*bubble), platform::getCenterY(*bubble) - 0.14 * bubbleHeight);
     }
 
-    auto alias = display.newText(event.view,
-        { .text = side::stringField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
+    // The alias keeps between the avatar and the arrow.
+    double aliasLeft = 2 * m.m_leftPadding + side;
+    double aliasRight = width - 2 * m.m_leftPadding - m.arrow.width;
+    auto alias = display.newText(event.view, { .text = side::stringField(friendRecord, "alias").value_or(""),
+                                                 .font = m.fontName, .fontSize = 1.5 * m.fontSize, .fit = platform::TextFit::Shrink,
+                                                 .maxWidth = std::max(1.0, aliasRight - aliasLeft) });
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
-    alias->setPosition(2 * m.m_leftPadding + side, 0.5 * rowHeight);
+    alias->setPosition(aliasLeft, 0.5 * rowHeight);
 
     auto arrow = display.newImage(event.view, "images/rowArrow.png", m.arrow.width, m.arrow.height);
     arrow->setReferencePoint(platform::ReferencePoint::CenterRight);
