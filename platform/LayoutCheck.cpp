@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace platform {
@@ -82,18 +83,48 @@ bool isInside(const DisplayObject& object, const DisplayObject& container)
     return false;
 }
 
-void collect(const std::shared_ptr<DisplayObject>& object, std::vector<std::shared_ptr<Text>>& texts,
-    std::vector<std::shared_ptr<ImageButton>>& buttons)
+struct Scene {
+    std::vector<std::shared_ptr<Text>> texts {};
+    std::vector<std::shared_ptr<ImageButton>> buttons {};
+    std::vector<std::shared_ptr<DisplayObject>> backdrops {}; // opaque shapes a text may sit on
+    std::map<const DisplayObject*, size_t> order {}; // drawing order
+};
+
+void collect(const std::shared_ptr<DisplayObject>& object, Scene& scene)
 {
     if (!object->isVisible() || object->alpha() <= 0)
         return;
+    scene.order[object.get()] = scene.order.size();
     if (auto text = std::dynamic_pointer_cast<Text>(object))
-        texts.push_back(text);
+        scene.texts.push_back(text);
     if (auto button = std::dynamic_pointer_cast<ImageButton>(object))
-        buttons.push_back(button);
+        scene.buttons.push_back(button);
+    bool shape = object->kind() == ObjectKind::Rect || object->kind() == ObjectKind::RoundedRect
+        || object->kind() == ObjectKind::Circle;
+    if (shape && object->effectiveAlpha() > 0.9 && object->fillColour().a > 230)
+        scene.backdrops.push_back(object);
     if (auto group = std::dynamic_pointer_cast<Group>(object))
         for (const auto& child : group->children())
-            collect(child, texts, buttons);
+            collect(child, scene);
+}
+
+bool contains(const Bounds& outer, const Bounds& inner)
+{
+    return inner.left >= outer.left - 1 && inner.right <= outer.right + 1 && inner.top >= outer.top - 1
+        && inner.bottom <= outer.bottom + 1;
+}
+
+// A text on a backdrop of its own drawn over the button (a badge on a button's corner) does not touch it.
+bool onOwnBackdrop(const Scene& scene, const Placed& text, const Placed& button)
+{
+    size_t textAt = scene.order.at(text.object.get());
+    size_t buttonAt = scene.order.at(button.object.get());
+    for (const auto& backdrop : scene.backdrops) {
+        size_t at = scene.order.at(backdrop.get());
+        if (at > buttonAt && at < textAt && !isInside(*backdrop, *button.object) && contains(backdrop->contentBounds(), text.box))
+            return true;
+    }
+    return false;
 }
 
 // Reports how far a box leaves an area, side by side, when by more than a pixel.
@@ -135,14 +166,13 @@ Bounds inkBounds(const Text& text)
 
 std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, const LayoutOptions& options)
 {
-    std::vector<std::shared_ptr<Text>> allTexts;
-    std::vector<std::shared_ptr<ImageButton>> allButtons;
-    collect(root, allTexts, allButtons);
+    Scene scene;
+    collect(root, scene);
     Bounds screen { 0, 0, options.screenWidth, options.screenHeight };
     std::vector<std::string> problems;
 
     std::vector<Placed> texts;
-    for (const auto& text : allTexts) {
+    for (const auto& text : scene.texts) {
         Bounds ink = inkBounds(*text);
         if (isEmpty(ink) || isEmpty(intersection(ink, screen)))
             continue;
@@ -161,10 +191,12 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
     }
 
     std::vector<Placed> buttons;
-    for (const auto& button : allButtons) {
+    for (const auto& button : scene.buttons) {
         Bounds box = button->contentBounds();
         if (!isEmpty(intersection(box, screen)))
-            buttons.push_back({ button, box, button->label().empty() ? "a button without a label" : "the button " + quoted(button->label()) });
+            buttons.push_back({ button, box, !button->label().empty() ? "the button " + quoted(button->label())
+                : !button->name().empty() ? "the button named " + quoted(button->name())
+                                          : "a button without a label or name" });
     }
 
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -176,14 +208,12 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
         }
         for (const Placed& button : buttons) {
             // A text drawn wholly on a button (a count on a chat bubble) is read as its label.
-            bool onIt = texts[i].box.left >= button.box.left - 1 && texts[i].box.right <= button.box.right + 1
-                && texts[i].box.top >= button.box.top - 1 && texts[i].box.bottom <= button.box.bottom + 1;
-            if (isInside(*texts[i].object, *button.object) || onIt) {
+            if (isInside(*texts[i].object, *button.object) || contains(button.box, texts[i].box)) {
                 leaving(texts[i].box, button.box, "the label " + texts[i].name, "its button", false, problems);
                 continue;
             }
             Bounds both = intersection(texts[i].box, button.box);
-            if (overlaps(both, texts[i], button))
+            if (overlaps(both, texts[i], button) && !onOwnBackdrop(scene, texts[i], button))
                 problems.push_back(texts[i].name + " overlaps " + button.name);
         }
     }

@@ -46,6 +46,13 @@ TEST_F(LayoutCheck, ASoundScreenHasNoProblems)
     text(runtime.stage(), "Email", 20, 100);
     text(runtime.stage(), "Password", 20, 140); // the next line, touching
     button("Submit", 20, 200, 200);
+    // A count on a badge of its own at the button's corner.
+    auto badge = runtime.display().newRoundedRect(runtime.stage(), 40, 30, 4);
+    badge->setFillColour({ 200, 0, 0, 255 });
+    badge->setPosition(220, 200);
+    auto count = text(runtime.stage(), "12", 0, 0);
+    count->setAnchor(0.5, 0.5);
+    count->setPosition(220, 200);
     auto hidden = text(runtime.stage(), "Hidden under the title", 22, 100);
     hidden->setVisible(false);
     text(runtime.stage(), "Far off screen, as a slid-out panel", 5000, 100);

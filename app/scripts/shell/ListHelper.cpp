@@ -82,6 +82,12 @@ void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group,
     square->setStroke(platform::BLACK, 1);
     square->setReferencePoint(point);
     square->setPosition(x, y);
+    // A badge that grew past the screen's edge moves back inside.
+    double width = contentSize().width;
+    if (platform::getRight(*square) > width)
+        square->setX(square->x() - (platform::getRight(*square) - width));
+    if (platform::getLeft(*square) < 0)
+        square->setX(square->x() - platform::getLeft(*square));
     count->toFront();
     count->setPosition(platform::getCenterX(*square), platform::getCenterY(*square));
 }

@@ -1,5 +1,7 @@
 #include "app/scripts/table/GameScreen1.h"
 
+#include <algorithm>
+
 #include "app/scripts/lobby/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/SettingsManager.h"
@@ -336,9 +338,15 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     }
     platform::Display& display = m_context.runtime().display();
     const std::string& font = m_listHelper->getMeasurements().fontName;
-    auto line1 = display.newText(m_view, { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
+    // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
+    // sides so that they stay centred.
+    double side = std::max(m.nextButton.x + m.nextButton.width, m.card.width) + 0.25 * m.chipSize;
+    platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
+        .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
+    auto line1 = display.newText(m_view, line);
     line1->setPosition(m.contentWidth / 2, m.dealButton.y - 0.75 * m.fontSize);
-    auto line2 = display.newText(m_view, { .text = second, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
+    line.text = second;
+    auto line2 = display.newText(m_view, line);
     line2->setPosition(m.contentWidth / 2, line1->y() + 2 * m.fontSize);
     m_displayObjects["line1"] = line1;
     m_displayObjects["line2"] = line2;
