@@ -121,7 +121,11 @@ bool onOwnBackdrop(const Scene& scene, const Placed& text, const Placed& button)
     size_t buttonAt = scene.order.at(button.object.get());
     for (const auto& backdrop : scene.backdrops) {
         size_t at = scene.order.at(backdrop.get());
-        if (at > buttonAt && at < textAt && !isInside(*backdrop, *button.object) && contains(backdrop->contentBounds(), text.box))
+        Bounds ink = text.box; // less the room of the line above and below its glyphs
+        double leading = LEADING_SHARE * text.lineHeight;
+        ink.top += leading;
+        ink.bottom -= leading;
+        if (at > buttonAt && at < textAt && !isInside(*backdrop, *button.object) && contains(backdrop->contentBounds(), ink))
             return true;
     }
     return false;

@@ -241,14 +241,14 @@ TEST_P(RealDataLayout, TheWayIn)
     app.tap("avatar 1");
     check(app, "account-confirmation");
 
-    app.open(app::RESET_PASSWORD_SCENE);
-    check(app, "reset-password");
+    // Asked again and again, the server refuses with its longest answer.
     for (int ask = 0; ask < 4; ++ask) {
+        app.open(app::RESET_PASSWORD_SCENE);
+        if (ask == 0)
+            check(app, "reset-password");
         app.type(app::RESET_PROMPT_TEXT, realdata::EMAIL_30);
         app.tap("Submit");
         check(app, "reset-answer-" + std::to_string(ask));
-        if (app.driver().isShowing("OK"))
-            app.tap("OK");
     }
 }
 

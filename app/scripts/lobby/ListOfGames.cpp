@@ -632,6 +632,7 @@ void ListOfGames::drawMenu()
     double height = anchor ? anchor->height() : m.button.height;
     m_menu = m_context.runtime().display().newGroup(view());
     m_displayObjects.push_back(m_menu);
+    std::optional<platform::Point> chatCorner;
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -641,12 +642,13 @@ void ListOfGames::drawMenu()
         std::string entry = label;
         button->onRelease = [this, entry](const platform::ButtonEvent&) { onMenuEntry(entry); };
         m_menu->insert(button);
-        if (entry == "Chat") {
-            m_listHelper->drawChatNotifier(m_menu, platform::getRight(*button) - 4, top + 4,
-                platform::ReferencePoint::TopRight, unreadSum(m_chats));
-        }
+        if (entry == "Chat")
+            chatCorner = platform::Point { platform::getRight(*button) - 4, top + 4 };
         top += height;
     }
+    // Drawn after every entry, so that a badge taller than its entry is not covered by the next one.
+    if (chatCorner)
+        m_listHelper->drawChatNotifier(m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats));
     m_menu->toFront();
 }
 
