@@ -197,7 +197,9 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
     std::vector<Placed> buttons;
     for (const auto& button : scene.buttons) {
         Bounds box = button->contentBounds();
-        if (!isEmpty(intersection(box, screen)))
+        if (Clip clip = clipOf(*button); clip.box)
+            box = intersection(box, *clip.box); // what its list shows of it
+        if (!isEmpty(box) && !isEmpty(intersection(box, screen)))
             buttons.push_back({ button, box, !button->label().empty() ? "the button " + quoted(button->label())
                 : !button->name().empty() ? "the button named " + quoted(button->name())
                                           : "a button without a label or name" });

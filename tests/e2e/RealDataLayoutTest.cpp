@@ -24,6 +24,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/Runtime.h"
 #include "platform/TestDriver.h"
+#include "platform/controls/ControlSteps.h"
 #include "server/play/PlayScripts.h"
 #include "tests/TestArtifacts.h"
 
@@ -140,6 +141,18 @@ protected:
         EXPECT_TRUE(app.driver().screenshot(testsupport::artifactPath("realdata-" + GetParam() + "-" + name + ".png")));
     }
 
+    // The check on what shows, then on each page further down the screen's list.
+    void checkPages(DeviceApp& app, const std::string& name, int pages)
+    {
+        check(app, name);
+        double height = app.driver().runtime().contentSize().height;
+        for (int page = 1; page <= pages; ++page) {
+            ASSERT_TRUE(platform::scrollBy(app.driver(), 0.6 * height)) << name;
+            app.settle();
+            check(app, name + "-" + std::to_string(page));
+        }
+    }
+
     static json opponentRecord(const realdata::Person& who)
     {
         return { { "player_id", who.login.playerID }, { "alias", who.alias }, { "avatar_id", "7" } };
@@ -159,15 +172,15 @@ TEST_P(RealDataLayout, TheLobbyAndTheSideScreens)
     app.open(app::LIST_OF_GAMES_SCENE);
     check(app, "games-your-turn");
     app.open(app::LIST_OF_GAMES_SCENE, { { "mode", 2 } });
-    check(app, "games-all");
+    checkPages(app, "games-all", 2);
     app.open(app::CREATE_GAME_SELECT_OPPONENT_SCENE);
-    check(app, "opponent-choice");
+    checkPages(app, "opponent-choice", 2);
     app.open(app::CREATE_GAME1_SCENE, { { "opponent", opponentRecord(zh).dump() } });
     check(app, "rules-choice");
     app.open(app::CREATE_GAME2_SCENE, { { "scoring", servertest::rulesWith(true, true, 10) },
                                           { "name", app::CUSTOM_SET_NAME }, { "editable", true },
                                           { "opponent", opponentRecord(zh).dump() } });
-    check(app, "rules-editor");
+    checkPages(app, "rules-editor", 3);
     json scoring { { "name", "Default" }, { "data", servertest::rulesWith(false, false, 10) }, { "editable", false } };
     app.open(app::CREATE_GAME3_SCENE, { { "scoring", scoring.dump() }, { "opponent", opponentRecord(zh).dump() } });
     check(app, "game-confirm");
@@ -175,15 +188,15 @@ TEST_P(RealDataLayout, TheLobbyAndTheSideScreens)
     app.open(app::CHAT_LIST_SCENE, { { "back", app::LIST_OF_GAMES_SCENE } });
     check(app, "chat-list");
     app.open(app::CHAT_WINDOW_SCENE, { { "chatPlayerID", zh.login.playerID }, { "alias", zh.alias }, { "back", app::LIST_OF_GAMES_SCENE } });
-    check(app, "chat-120");
+    checkPages(app, "chat-120", 2);
     app.open(app::CHAT_WINDOW_SCENE, { { "chatPlayerID", he.login.playerID }, { "alias", he.alias }, { "back", app::LIST_OF_GAMES_SCENE } });
     check(app, "chat-long");
 
     app.open(app::LEADERBOARD_CHOICE_SCENE);
-    check(app, "leaderboard-options");
+    checkPages(app, "leaderboard-options", 1);
     for (const char* board : { app::OPPONENT_BOARD, app::LIFETIME_BOARD, app::THIS_WEEK_WIN_BOARD, app::LAST_WEEK_ROUND_BOARD }) {
         app.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", board }, { "pineapple", true }, { "jokers", true } });
-        check(app, std::string("leaderboard-") + board);
+        checkPages(app, std::string("leaderboard-") + board, 1);
     }
 
     app.open(app::SETTINGS_DISPLAY_SCENE);
