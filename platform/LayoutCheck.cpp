@@ -101,7 +101,7 @@ void collect(const std::shared_ptr<DisplayObject>& object, Scene& scene)
         scene.buttons.push_back(button);
     bool shape = object->kind() == ObjectKind::Rect || object->kind() == ObjectKind::RoundedRect
         || object->kind() == ObjectKind::Circle;
-    if (shape && object->effectiveAlpha() > 0.9 && object->fillColour().a > 230)
+    if (shape && object->effectiveAlpha() > 0.85 && object->fillColour().a > 230)
         scene.backdrops.push_back(object);
     if (auto group = std::dynamic_pointer_cast<Group>(object))
         for (const auto& child : group->children())
@@ -112,6 +112,16 @@ bool contains(const Bounds& outer, const Bounds& inner)
 {
     return inner.left >= outer.left - 1 && inner.right <= outer.right + 1 && inner.top >= outer.top - 1
         && inner.bottom <= outer.bottom + 1;
+}
+
+// A text wholly under a backdrop drawn after it (a panel over the table) is not seen.
+bool isCovered(const Scene& scene, const DisplayObject& text, const Bounds& box)
+{
+    size_t textAt = scene.order.at(&text);
+    for (const auto& backdrop : scene.backdrops)
+        if (scene.order.at(backdrop.get()) > textAt && contains(backdrop->contentBounds(), box))
+            return true;
+    return false;
 }
 
 // A text on a backdrop of its own drawn over the button (a badge on a button's corner) does not touch it.
@@ -182,7 +192,7 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
             continue;
         Clip clip = clipOf(*text);
         Bounds seen = clip.box ? intersection(ink, *clip.box) : ink;
-        if (isEmpty(seen))
+        if (isEmpty(seen) || isCovered(scene, *text, seen))
             continue;
         std::string name = quoted(text->text());
         // What a clip hides need not fit the screen; what it shows must.

@@ -56,6 +56,12 @@ TEST_F(LayoutCheck, ASoundScreenHasNoProblems)
     auto hidden = text(runtime.stage(), "Hidden under the title", 22, 100);
     hidden->setVisible(false);
     text(runtime.stage(), "Far off screen, as a slid-out panel", 5000, 100);
+    // Under a panel drawn over it, a text is not seen.
+    text(runtime.stage(), "Under the panel", 20, 500);
+    auto panel = runtime.display().newRect(runtime.stage(), 300, 100);
+    panel->setAnchor(0, 0);
+    panel->setPosition(10, 480);
+    text(runtime.stage(), "On the panel", 30, 490);
     EXPECT_EQ(problems(), "");
     EXPECT_TRUE(driver.checkLayout());
 }

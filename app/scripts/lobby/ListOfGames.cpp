@@ -434,8 +434,10 @@ void ListOfGames::drawStatusText(
 {
     const Measurements& m = m_listHelper->getMeasurements();
     StatusText status = statusText(entry, me(), m_aliases);
+    // Wrapped into the row's lower third, so that "… is the winner." keeps its end.
     auto text = m_context.runtime().display().newText(row, { .text = status.text, .font = m.fontName, .fontSize = m.fontSize,
-                                                              .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, right - left) });
+                                                              .fit = platform::TextFit::Wrap, .maxWidth = std::max(1.0, right - left),
+                                                              .maxHeight = 0.32 * m.rowHeight });
     place(*text, platform::ReferencePoint::CenterLeft, left, 0.66 * m.rowHeight);
 }
 

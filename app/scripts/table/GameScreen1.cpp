@@ -525,11 +525,18 @@ void GameScreen1::showChooseJokerCard(TarrowindHand&)
 {
     m_jokerPicker = std::make_unique<JokerPicker>(m_context.runtime(), m_measurements, m_listHelper->getMeasurements(),
         m_listHelper->measurer(), *m_deckImages);
-    m_jokerPicker->show(m_view, [this](const std::string& code) {
-        if (TarrowindHand* hand = myHand())
-            hand->setJokerValue(code);
-        updateRoundAfterDone();
-    });
+    // The player's own board, drawn above the opponent's, stays in sight above the panel.
+    double ownBoardBottom = 0;
+    if (auto rows = m_measurements.hand.find(playerID()); rows != m_measurements.hand.end())
+        ownBoardBottom = rows->second.longHand + 0.5 * m_measurements.card.height;
+    m_jokerPicker->show(
+        m_view,
+        [this](const std::string& code) {
+            if (TarrowindHand* hand = myHand())
+                hand->setJokerValue(code);
+            updateRoundAfterDone();
+        },
+        ownBoardBottom < 0.6 * m_measurements.contentHeight ? ownBoardBottom : 0);
 }
 
 void GameScreen1::updateRoundAfterDone()
