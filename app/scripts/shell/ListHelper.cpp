@@ -82,11 +82,11 @@ void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group,
     square->setStroke(platform::BLACK, 1);
     square->setReferencePoint(point);
     square->setPosition(x, y);
-    // A badge that grew past the screen's edge moves back inside.
+    // A badge that grew past the screen's edge moves back inside (one digit keeps its place on the corner).
     double width = contentSize().width;
-    if (platform::getRight(*square) > width)
+    if (platform::getRight(*square) - width > 0.25 * side)
         square->setX(square->x() - (platform::getRight(*square) - width));
-    if (platform::getLeft(*square) < 0)
+    if (platform::getLeft(*square) < -0.25 * side)
         square->setX(square->x() - platform::getLeft(*square));
     count->toFront();
     count->setPosition(platform::getCenterX(*square), platform::getCenterY(*square));

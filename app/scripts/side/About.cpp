@@ -49,6 +49,8 @@ void About::drawScreen(const std::shared_ptr<platform::Group>& view)
     if (!m_listHelper)
         m_listHelper = std::make_unique<ListHelper>(m_context);
     m_listHelper->calculateMeasurements();
+    // The page is white behind the status bar too, as on the other side screens.
+    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
     m_listHelper->drawTabBar(view, "About");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
 

@@ -19,10 +19,10 @@ const std::array<const char*, HELP_PAGES> PICTURES { "images/help_misset.png", "
 
 }
 
-platform::Size helpPictureSize(double contentWidth, double contentHeight, double toolbarHeight)
+platform::Size helpPictureSize(double contentWidth, double contentHeight, double top)
 {
     platform::Size size { contentWidth, contentWidth * PICTURE_HEIGHT / PICTURE_WIDTH };
-    double available = contentHeight - toolbarHeight;
+    double available = contentHeight - top;
     if (available < size.height)
         size = { available * PICTURE_WIDTH / PICTURE_HEIGHT, available };
     return size;
@@ -78,7 +78,8 @@ void HelpPage::drawScreen(const std::shared_ptr<platform::Group>& view)
     background->setPosition(0, 0);
     m_displayObjects.push_back(background);
 
-    platform::Size size = helpPictureSize(content.width, content.height, m.toolbarHeight);
+    // The picture has the room below the status bar and the title bar, so its bottom stays on the screen.
+    platform::Size size = helpPictureSize(content.width, content.height, m.topLeft.y);
     auto picture = display.newImage(view, helpPicture(m_page), size.width, size.height);
     picture->setName(helpPicture(m_page));
     picture->setReferencePoint(platform::ReferencePoint::TopCenter);
