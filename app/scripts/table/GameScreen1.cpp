@@ -358,8 +358,18 @@ void GameScreen1::drawOtherPlayersCards(const std::string& id)
     if (!hand)
         return;
     TableBoard board(m_context.runtime().display(), m_measurements, *m_deckImages, m_listHelper->getMeasurements().fontName);
-    for (auto& image : board.drawOtherPlayersCards(m_view, *hand))
+    // The rule-set icons in the bottom-right corner move left of the opponent's cards, which fill it.
+    auto hints = m_displayObjects.find("scoringHints");
+    for (auto& image : board.drawOtherPlayersCards(m_view, *hand)) {
         m_cardObjects.push_back(image);
+        if (hints == m_displayObjects.end() || !hints->second)
+            continue;
+        platform::DisplayObject& icons = *hints->second;
+        platform::Bounds a = icons.contentBounds();
+        platform::Bounds b = image->contentBounds();
+        if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+            icons.setX(icons.x() - (a.right - b.left) - 5);
+    }
 }
 
 void GameScreen1::drawGameDoneLabels()

@@ -60,7 +60,7 @@ double TableBoard::drawPlayerLabel(const std::shared_ptr<platform::Group>& group
     auto name = m_display.newText(group, { .text = alias, .font = m_font, .fontSize = 1.5 * m.fontSize,
                                              .colour = platform::WHITE, .fit = platform::TextFit::Shrink,
                                              .maxWidth = std::max(1.0, nameRight - (left + 1.5 * c)), .maxHeight = 0.5 * c });
-    bar->setSize(std::min(1.2 * name->width() + 1.5 * c, m.contentWidth - left), 0.5 * c);
+    bar->setSize(std::min(1.2 * name->width() + 1.5 * c, nameRight + 0.1 * c - left), 0.5 * c);
     bar->setFillColour(LABEL_GREEN);
     bar->setReferencePoint(platform::ReferencePoint::TopLeft);
     bar->setPosition(left, top);
