@@ -27,17 +27,6 @@ bool overlaps(const Bounds& both, const Placed& a, const Placed& b)
     return both.width() > LAYOUT_SLIVER && both.height() > std::max(LAYOUT_SLIVER, LEADING_SHARE * lines);
 }
 
-Bounds boxInContent(const DisplayObject& object, const Bounds& local)
-{
-    Transform t = object.contentTransform();
-    Point corners[4] = { t.apply({ local.left, local.top }), t.apply({ local.right, local.top }),
-        t.apply({ local.right, local.bottom }), t.apply({ local.left, local.bottom }) };
-    Bounds box { corners[0].x, corners[0].y, corners[0].x, corners[0].y };
-    for (const Point& p : corners)
-        box = box.united({ p.x, p.y, p.x, p.y });
-    return box;
-}
-
 Bounds intersection(const Bounds& a, const Bounds& b)
 {
     return { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
@@ -55,7 +44,7 @@ Clip clipOf(const DisplayObject& object)
     Clip clip;
     for (auto up = object.parent(); up; up = up->parent())
         if (up->clip()) {
-            Bounds box = boxInContent(*up, *up->clip());
+            Bounds box = up->contentBoundsOf(*up->clip());
             clip.box = clip.box ? intersection(*clip.box, box) : box;
             auto owner = up->parent();
             clip.scrollsSideways = clip.scrollsSideways || (owner && owner->textEntry());
@@ -175,7 +164,7 @@ Bounds inkBounds(const Text& text)
         Bounds line { x, y, x + widths[i], y + text.lineHeight() };
         local = local ? local->united(line) : line;
     }
-    return local ? boxInContent(text, *local) : Bounds {};
+    return local ? text.contentBoundsOf(*local) : Bounds {};
 }
 
 std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, const LayoutOptions& options)
