@@ -11,13 +11,16 @@ struct ServerOptions {
     std::string host { "127.0.0.1" };
     int port { 8421 };   // 0 takes a free port
     std::string databasePath { "var/tarrowind.db" };
-    std::string configPath;   // the build's default config when empty
+    std::string configPath;   // empty: searched for (see findConfig)
     int threads { 64 };
     bool printOutbox { false };
+    bool showHelp { false };
+    bool showVersion { false };
 };
 
-inline constexpr const char* SERVER_USAGE
-    = "usage: tarrowind-server [--listen HOST:PORT] [--db FILE] [--config FILE] [--threads N] [--print-outbox]";
+// One line per option with its default, for --help.
+std::string serverHelp();
+std::string serverVersion();
 
 // Nothing, with the reason in error, when the arguments do not parse.
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error);

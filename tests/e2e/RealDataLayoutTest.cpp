@@ -16,7 +16,7 @@
 #include "app/scripts/side/About.h"
 #include "app/scripts/side/ChatList.h"
 #include "app/scripts/side/ChatWindow.h"
-#include "app/scripts/side/HelpPage.h"
+#include "app/scripts/side/Help.h"
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "app/scripts/side/SettingsDisplay.h"

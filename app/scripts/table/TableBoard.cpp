@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/table/DeckImages.h"
 #include "app/scripts/table/TableTexts.h"
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 namespace app {
 
