@@ -363,9 +363,17 @@ void ListOfGames::drawAvatar(const std::shared_ptr<platform::Group>& row, const 
 void ListOfGames::drawChatButton(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
 {
     const Measurements& m = m_listHelper->getMeasurements();
+    platform::Display& display = m_context.runtime().display();
     double diameter = measure("avatar");
     double side = 0.3 * diameter;
     std::optional<Json> unread = unreadCountFor(m_chats, entry.opponentID);
+    std::shared_ptr<platform::Text> count;
+    if (unread) {
+        // The bubble grows with its count ("120"), so the count always fits in it.
+        count = display.newText(row,
+            { .text = shownValue(*unread), .font = m.fontName, .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE });
+        side = std::max(side, 1.4 * std::max(count->width(), count->height()));
+    }
     std::string image = unread ? "images/unread_chat.png" : "images/chat.png";
     auto button = platform::ImageButton::create(m_context.runtime(),
         { .defaultFile = image, .overFile = image, .width = side, .height = side });
@@ -374,11 +382,9 @@ void ListOfGames::drawChatButton(const std::shared_ptr<platform::Group>& row, co
     GameListEntry chosen = entry;
     button->onRelease = [this, chosen](const platform::ButtonEvent&) { openChat(chosen); };
     row->insert(button);
-    if (!unread)
+    if (!count)
         return;
-    auto count = m_context.runtime().display().newText(row, { .text = shownValue(*unread), .font = m.fontName,
-                                                               .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE,
-                                                               .fit = platform::TextFit::Shrink, .maxWidth = 0.8 * side });
+    count->toFront();
     count->setPosition(platform::getCenterX(*button), platform::getCenterY(*button) - 0.14 * side);
 }
 

@@ -107,17 +107,22 @@ void ChatList::onRowRender(const platform::RowRenderEvent& event)
     avatar->setPosition(m.m_leftPadding, 0.5 * rowHeight);
 
     bool unread = hasUnread(friendRecord);
+    std::shared_ptr<platform::Text> count;
+    double bubbleWidth = 0.4 * side;
+    if (unread) {
+        // The bubble grows with its count ("120"), so the count always fits in it.
+        count = display.newText(event.view, { .text = side::textAsSent(friendRecord["message_count"]), .font = m.fontName,
+                                                .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE });
+        bubbleWidth = std::max(bubbleWidth, 1.4 * std::max(count->width(), count->height()));
+    }
     auto bubble = display.newImage(event.view, unread ? "images/unread_chat.png" : "images/chat.png");
     platform::Size natural = bubble->naturalSize();
-    double bubbleWidth = 0.4 * side;
     double bubbleHeight = natural.width > 0 ? bubbleWidth * natural.height / natural.width : bubbleWidth;
     bubble->setSize(bubbleWidth, bubbleHeight);
     bubble->setReferencePoint(platform::ReferencePoint::BottomRight);
     bubble->setPosition(platform::getRight(*avatar), platform::getBottom(*avatar));
-    if (unread) {
-        auto count = display.newText(event.view,
-            { .text = side::textAsSent(friendRecord["message_count"]), .font = m.fontName, .fontSize = 0.8 * m.fontSize,
-                .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = 0.85 * bubbleWidth });
+    if (count) {
+        count->toFront();
         count->setPosition(platform::getCenterX(*bubble), platform::getCenterY(*bubble) - 0.14 * bubbleHeight);
     }
 
