@@ -1,6 +1,7 @@
 #pragma once
-// The app's copy of one game as of one round, with its JSON form gameData (totals, fantasy flags and hands
-// nested inside as JSON texts).
+// The app's copy of one game as of one round, read leniently from its JSON form gameData (records/GameForm)
+// and kept as read, so what the table sends back holds every value as it came. The server reads the same
+// form strictly into its typed record (server/game/Game.h).
 
 #include "records/TarrowindHand.h"
 

@@ -2,8 +2,6 @@
 
 #include "BuiltinScoringRulesText.h"
 #include "records/JsonText.h"
-#include "records/TarrowindHand.h"
-
 
 namespace app {
 

@@ -371,27 +371,18 @@ TEST(TableScreen, ARefreshRemovesTheMenuShownBefore)
     EXPECT_TRUE(table.driver().isShowing("It is Bob"));
 }
 
-size_t countObjects(const platform::DisplayObject& object)
-{
-    size_t count = 1;
-    if (auto* group = dynamic_cast<const platform::Group*>(&object))
-        for (const auto& child : group->children())
-            count += countObjects(*child);
-    return count;
-}
-
 TEST(TableScreen, TenRefreshesLeaveNothingOfTheEarlierDrawingsBehind)
 {
     Table table([](const platform::HttpRequest&) { return roundState(record(OP), json::object(), { { "chat", json { { OP, "2" } } } }); },
         true);
     const platform::Group& stage = *table.harness.runtime().stage();
-    size_t drawn = countObjects(stage);
+    size_t drawn = shelltest::countObjects(stage);
     for (int refresh = 0; refresh < 10; ++refresh) {
         table.driver().advance(app::GameScreen1::REFRESH_MS);
         table.driver().idle();
     }
     EXPECT_GE(table.harness.requestsTo(TURN_URL), 11u);
-    EXPECT_EQ(countObjects(stage), drawn);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
     EXPECT_EQ(table.driver().findAll("2").size(), 1u) << "one unread badge";
     EXPECT_EQ(table.harness.runtime().timers().count(), 1u) << "only the refresh of the drawing shown";
 }

@@ -741,7 +741,8 @@ void GameScreen1::onResign()
         .add("playerID", playerID())
         .add("quit", "true")
         .add("version", state.m_version);
-    post("declineGame.php", body, [this](const platform::HttpReply&) { onBack(); });
+    // Leaving after giving up must not depend on the table not refreshing meanwhile.
+    post("declineGame.php", body, [this](const platform::HttpReply&) { onBack(); }, platform::Lifetime::Visit);
 }
 
 void GameScreen1::onScoring()
@@ -771,11 +772,13 @@ void GameScreen1::onBack()
 
 // ---- Requests.
 
-void GameScreen1::post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener)
+void GameScreen1::post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
+    platform::Lifetime lifetime)
 {
     std::string url = m_context.scriptUrl(script);
     track(url);
-    m_context.requests().requestWithRetry(url, RequestMethod::POST, std::move(listener), RequestParams { .body = std::move(body) });
+    m_context.requests().requestWithRetry(
+        url, RequestMethod::POST, std::move(listener), RequestParams { .body = std::move(body), .listenerLifetime = lifetime });
 }
 
 void GameScreen1::track(const std::string& text)

@@ -120,7 +120,8 @@ private:
     void onBack();
 
     FormBody roundBody(const std::string& round, const std::optional<std::string>& record = std::nullopt) const;
-    void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener);
+    void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
+        platform::Lifetime lifetime = platform::Lifetime::Drawing);
     void track(const std::string& text);
 
     std::optional<std::string> m_gameID;
