@@ -165,6 +165,8 @@ static Bounds transformBox(const Transform& t, const Bounds& box)
 
 Bounds DisplayObject::contentBounds() const { return transformBox(contentTransform(), localBox()); }
 
+Bounds DisplayObject::contentBoundsOf(const Bounds& local) const { return transformBox(contentTransform(), local); }
+
 double DisplayObject::effectiveAlpha() const
 {
     double alpha = m_alpha;

@@ -98,6 +98,8 @@ public:
     Point contentToLocal(Point p) const;
     // Axis-aligned box in content coordinates after every transform.
     Bounds contentBounds() const;
+    // The same for a box in own coordinates (a part of the object, such as a text's lines).
+    Bounds contentBoundsOf(const Bounds& local) const;
     // Product of own and ancestors' alpha; false when any ancestor is hidden.
     double effectiveAlpha() const;
     bool isEffectivelyVisible() const;

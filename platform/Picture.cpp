@@ -157,7 +157,7 @@ struct TreeRenderer::Impl {
 
     const TextTexture* textLine(const Text& text, const std::string& line)
     {
-        std::string key = text.font() + "\x1f" + std::to_string(text.fontSize()) + "\x1f" + line;
+        std::string key = text.font() + "\x1f" + std::to_string(text.shownFontSize()) + "\x1f" + line;
         auto found = texts.find(key);
         if (found != texts.end()) {
             found->second.lastUsed = frame;
@@ -165,9 +165,8 @@ struct TreeRenderer::Impl {
         }
         TextTexture made;
         made.lastUsed = frame;
-        TTF_Font* font = text.fonts() ? text.fonts()->font(text.font(), text.fontSize()) : nullptr;
-        if (font && !line.empty()) {
-            if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), { 255, 255, 255, 255 })) {
+        if (text.fonts() && !line.empty()) {
+            if (SDL_Surface* surface = text.fonts()->renderLine(text.font(), text.shownFontSize(), line)) {
                 made.texture = SDL_CreateTextureFromSurface(renderer, surface);
                 made.width = surface->w;
                 made.height = surface->h;

@@ -126,6 +126,7 @@ void installBuiltInSteps(ScriptRunner& runner)
         ctx.out << ctx.driver.dump();
         return true;
     });
+    runner.addStep("layout", [](StepContext& ctx) { return driverResult(ctx, ctx.driver.checkLayout()); });
     runner.addStep("shot", [](StepContext& ctx) {
         return needWords(ctx, 1, "shot FILE") && driverResult(ctx, ctx.driver.screenshot(unquote(ctx.rest)));
     });

@@ -27,7 +27,8 @@ using ScriptStep = std::function<bool(StepContext& ctx)>;
 
 class ScriptRunner {
 public:
-    // With the built-in steps: tap, tapat, type, drag, advance, idle, press, expect, scene, dump, shot.
+    // With the built-in steps: tap, tapat, type, drag, advance, idle, press, expect, scene, dump, layout,
+    // shot.
     explicit ScriptRunner(TestDriver& driver);
     // Adds or replaces a step (the controls add scroll and pull).
     void addStep(const std::string& name, ScriptStep step);

@@ -1,5 +1,6 @@
 #include "platform/TestDriver.h"
 
+#include "platform/LayoutCheck.h"
 #include "platform/Picture.h"
 #include "platform/TextEntry.h"
 
@@ -165,6 +166,24 @@ std::optional<FoundObject> TestDriver::find(const std::string& text) const
     if (all.empty())
         return std::nullopt;
     return all.front();
+}
+
+std::vector<std::string> TestDriver::layoutProblems() const
+{
+    Size screen = m_runtime->contentSize();
+    const auto& root = m_runtime->alerts().isShowing() ? m_runtime->alerts().layer() : m_runtime->stage();
+    return findLayoutProblems(root, { screen.width, screen.height });
+}
+
+bool TestDriver::checkLayout()
+{
+    auto problems = layoutProblems();
+    if (problems.empty())
+        return true;
+    std::string message = "the layout of " + scene() + " has " + std::to_string(problems.size()) + " problem(s):";
+    for (const auto& problem : problems)
+        message += "\n  " + problem;
+    return fail(message);
 }
 
 bool TestDriver::tapAt(double x, double y)
@@ -340,6 +359,13 @@ std::string TestDriver::dump() const
         out << " " << shortNumber(object->effectiveAlpha());
         if (!object->name().empty())
             out << " name=" << object->name();
+        if (object->kind() == ObjectKind::Text) {
+            const auto& shown = static_cast<const Text&>(*object);
+            if (shown.shownFontSize() != shown.fontSize())
+                out << " shrunk=" << shortNumber(shown.shownFontSize());
+            if (shown.isCut())
+                out << " cut";
+        }
         out << "\n";
     }
     return out.str();

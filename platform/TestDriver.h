@@ -77,6 +77,12 @@ public:
     // The display tree as one line per visible object: kind, "text" or image, bounds, colour, alpha.
     std::string dump() const;
 
+    // Where the screen showing (the alert, while one shows) lets a text leave the screen or its clip, or lay
+    // it over another text or a button it is not the label of; one line a problem, naming the texts.
+    std::vector<std::string> layoutProblems() const;
+    // False with lastError() listing layoutProblems() when there are any.
+    bool checkLayout();
+
     // Texts shown: every visible text object's text and the top alert's title and message.
     bool isShowing(const std::string& text) const;
     const std::string& lastError() const { return m_lastError; }

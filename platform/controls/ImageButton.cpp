@@ -3,7 +3,16 @@
 #include "platform/Runtime.h"
 #include "platform/controls/ControlLook.h"
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+// Room kept free on each side of a label, for the button's rounded ends.
+constexpr double LABEL_INSET = 4;
+
+}
 
 std::shared_ptr<ImageButton> ImageButton::create(Runtime& runtime, const ImageButtonOptions& options)
 {
@@ -48,8 +57,11 @@ void ImageButton::setLabel(const std::string& label)
     }
     if (m_label.empty())
         return;
+    // The label never leaves its button: it shrinks (and at the floor is cut) to the button's inside.
+    double inset = std::min(LABEL_INSET, m_default->width() / 4);
     TextOptions text { m_label, m_options.font, m_options.fontSize, 0, TextAlign::Center,
-        m_pressed ? m_options.overLabelColour : m_options.labelColour };
+        m_pressed ? m_options.overLabelColour : m_options.labelColour, TextFit::Shrink,
+        m_default->width() - 2 * inset, m_default->height() };
     m_text = runtime().display().newText(self(), text);
     m_text->setPosition(m_default->width() / 2, m_default->height() / 2);
 }

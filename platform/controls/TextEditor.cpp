@@ -74,8 +74,10 @@ void TextEditor::build()
     m_window->setPosition(padding(), padding());
     m_window->setClip(Bounds { 0, 0, innerWidth(), innerHeight() });
     double wrap = m_multiLine ? std::max(1.0, innerWidth()) : 0;
+    // The placeholder stays inside the box: one line shrinks to its width, several wrap to its height.
     m_placeholder = display.newText(m_window,
-        TextOptions { m_options.placeholder, m_options.font, m_options.fontSize, wrap, m_options.align, PLACEHOLDER_GREY });
+        TextOptions { m_options.placeholder, m_options.font, m_options.fontSize, wrap, m_options.align, PLACEHOLDER_GREY,
+            m_multiLine ? TextFit::Wrap : TextFit::Shrink, std::max(1.0, innerWidth()), std::max(1.0, innerHeight()) });
     m_shown = display.newText(m_window,
         TextOptions { shownText(), m_options.font, m_options.fontSize, wrap, m_options.align, m_options.textColour });
     m_caret = display.newRect(m_window, 2, m_shown->lineHeight());

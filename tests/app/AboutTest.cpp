@@ -49,7 +49,7 @@ TEST(About, OnAndroidTheEulaButtonStandsBesideGo)
     double width = app.runtime().contentSize().width;
     EXPECT_NEAR(0.5 * (go->bounds.left + go->bounds.right), 0.33 * width, 1);
     EXPECT_NEAR(0.5 * (eula->bounds.left + eula->bounds.right), 0.66 * width, 1);
-    EXPECT_NEAR(go->bounds.top, eula->bounds.top, 1);
+    EXPECT_NEAR(go->bounds.centerY(), eula->bounds.centerY(), 1); // the labels, each fitted to its button
     app.screenshot("about-android.png");
 }
 

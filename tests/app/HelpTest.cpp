@@ -79,8 +79,9 @@ TEST(Help, ThePictureLiesRightBelowTheTitleBar)
         ASSERT_TRUE(screen && screen->listHelper());
         const app::Measurements& m = screen->listHelper()->getMeasurements();
         EXPECT_NEAR(picture->bounds.top, m.topLeft.y, 0.5) << device;
-        platform::Size size = app::helpPictureSize(content.width, content.height, m.toolbarHeight);
+        platform::Size size = app::helpPictureSize(content.width, content.height, m.topLeft.y);
         EXPECT_NEAR(picture->bounds.bottom - picture->bounds.top, size.height, 0.5) << device;
+        EXPECT_LE(picture->bounds.bottom, content.height + 0.5) << device;
         app.screenshot(std::string("help-") + device + ".png");
     }
 }

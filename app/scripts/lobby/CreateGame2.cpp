@@ -1,5 +1,7 @@
 #include "app/scripts/lobby/CreateGame2.h"
 
+#include <algorithm>
+
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/SaveScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
@@ -104,25 +106,31 @@ void CreateGame2::drawRow(const platform::RowRenderEvent& event)
     if (event.index >= m_rows.size())
         return;
     const ScoringEditorRow& row = m_rows[event.index];
-    drawLabel(event, row);
-    if (row.kind == EditorRowKind::Header || row.kind == EditorRowKind::Category)
-        return;
-    if (!m_edit)
+    bool hasValue = row.kind != EditorRowKind::Header && row.kind != EditorRowKind::Category;
+    size_t before = event.view->numChildren();
+    if (hasValue && !m_edit)
         drawViewValue(event, row);
-    else if (row.kind == EditorRowKind::Number)
+    else if (hasValue && row.kind == EditorRowKind::Number)
         drawNumberStepper(event, row);
-    else if (row.kind == EditorRowKind::OnOff)
+    else if (hasValue && row.kind == EditorRowKind::OnOff)
         drawSwitch(event, row);
-    else
+    else if (hasValue)
         drawThresholdStepper(event, row);
+    drawLabel(event, row, before);
 }
 
-void CreateGame2::drawLabel(const platform::RowRenderEvent& event, const ScoringEditorRow& row)
+void CreateGame2::drawLabel(const platform::RowRenderEvent& event, const ScoringEditorRow& row, size_t valueObjects)
 {
+    // The label keeps left of the value and control drawn at the row's right.
     const Measurements& m = m_listHelper->getMeasurements();
+    double right = m_context.runtime().contentSize().width - m.m_leftPadding;
+    const auto& children = event.view->children();
+    for (size_t i = valueObjects; i < children.size(); ++i)
+        right = std::min(right, platform::getLeft(*children[i]) - m.m_leftPadding);
     platform::Colour colour = row.kind == EditorRowKind::Header ? platform::WHITE : platform::BLACK;
     auto label = m_context.runtime().display().newText(event.view,
-        { .text = row.name, .font = m_context.state().m_font, .fontSize = m.fontSize, .colour = colour });
+        { .text = row.name, .font = m_context.state().m_font, .fontSize = m.fontSize, .colour = colour,
+            .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, right - m.m_leftPadding) });
     label->setReferencePoint(platform::ReferencePoint::CenterLeft);
     label->setPosition(m.m_leftPadding, 0.5 * event.row.height);
 }
@@ -132,7 +140,8 @@ std::shared_ptr<platform::Text> CreateGame2::drawValueText(
 {
     const Measurements& m = m_listHelper->getMeasurements();
     auto value = m_context.runtime().display().newText(rowView,
-        { .text = text, .font = m_context.state().m_font, .fontSize = m.fontSize, .colour = platform::BLACK });
+        { .text = text, .font = m_context.state().m_font, .fontSize = m.fontSize, .colour = platform::BLACK,
+            .fit = platform::TextFit::Shrink, .maxWidth = 0.6 * m_context.runtime().contentSize().width });
     value->setReferencePoint(platform::ReferencePoint::CenterRight);
     value->setPosition(right, centerY);
     return value;

@@ -40,7 +40,8 @@ private:
     void drawList(const std::shared_ptr<platform::Group>& view);
     void drawRefusal(const std::shared_ptr<platform::Group>& view);
     void drawRow(const platform::RowRenderEvent& event);
-    void drawLabel(const platform::RowRenderEvent& event, const ScoringEditorRow& row);
+    // The row's objects from `valueObjects` on are its value and control, which the label keeps left of.
+    void drawLabel(const platform::RowRenderEvent& event, const ScoringEditorRow& row, size_t valueObjects);
     void drawViewValue(const platform::RowRenderEvent& event, const ScoringEditorRow& row);
     void drawNumberStepper(const platform::RowRenderEvent& event, const ScoringEditorRow& row);
     void drawSwitch(const platform::RowRenderEvent& event, const ScoringEditorRow& row);

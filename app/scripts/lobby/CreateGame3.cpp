@@ -96,7 +96,9 @@ void CreateGame3::calculateMeasurements()
 std::shared_ptr<platform::DisplayObject> CreateGame3::drawText(const std::string& text, double size, double top)
 {
     const Measurements& m = m_listHelper->getMeasurements();
-    auto shown = m_context.runtime().display().newText(layer(), { .text = text, .font = m.fontName, .fontSize = size });
+    auto shown = m_context.runtime().display().newText(layer(), { .text = text, .font = m.fontName, .fontSize = size,
+                                                                   .fit = platform::TextFit::Shrink,
+                                                                   .maxWidth = 0.95 * m_context.runtime().contentSize().width });
     shown->setReferencePoint(platform::ReferencePoint::TopCenter);
     shown->setPosition(0.5 * m_context.runtime().contentSize().width, top);
     return shown;

@@ -1,5 +1,7 @@
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 
+#include <algorithm>
+
 #include "app/scripts/lobby/CreateGame3.h"
 #include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
@@ -286,6 +288,8 @@ void CreateGameSelectOpponent::buildList(const std::string& body)
             m_opponents.push_back(std::move(opponent));
     }
     platform::ListViewOptions options = listBelowTitleBar();
+    // The list ends where the bottom buttons start, so that its last row can be scrolled into sight.
+    options.height -= m_listHelper->getMeasurements().button.height;
     options.rowHeight = content.height / 6;
     options.overColour = platform::WHITE;
     m_listView = platform::ListView::create(m_context.runtime(), options);
@@ -320,28 +324,35 @@ void CreateGameSelectOpponent::drawRow(const platform::RowRenderEvent& event)
     picture->setPosition(circle->x(), circle->y());
 
     double textLeft = m.m_leftPadding + diameter + m.m_leftPadding;
-    auto alias = display.newText(row, { .text = opponent.alias, .font = m.fontName, .fontSize = 1.1 * m.fontSize });
-    place(*alias, platform::ReferencePoint::CenterLeft, textLeft, 0.5 * (height - 3 * m.fontSize));
-    if (opponent.isRandom())
-        return;
-    if (opponent.location) {
-        auto location = display.newText(row, { .text = *opponent.location, .font = m.fontName, .fontSize = 1.1 * m.fontSize });
-        place(*location, platform::ReferencePoint::CenterLeft, textLeft, alias->y() + 2 * m.fontSize);
+    // The alias and location keep left of the record column (or of the row's end).
+    double textRight = m_listView->viewWidth() - m.m_leftPadding;
+    if (!opponent.isRandom()) {
+        auto arrow = display.newImage(row, "images/rowArrow.png", m.arrow.width, m.arrow.height);
+        place(*arrow, platform::ReferencePoint::CenterRight, m_listView->viewWidth() - m.m_leftPadding, 0.5 * height);
+        textRight = drawRecordColumn(row, opponent, platform::getLeft(*arrow) - m.m_leftPadding, height) - m.m_leftPadding;
     }
-    auto arrow = display.newImage(row, "images/rowArrow.png", m.arrow.width, m.arrow.height);
-    place(*arrow, platform::ReferencePoint::CenterRight, m_listView->viewWidth() - m.m_leftPadding, 0.5 * height);
-    drawRecordColumn(row, opponent, platform::getLeft(*arrow) - m.m_leftPadding, height);
+    platform::TextOptions name { .text = opponent.alias, .font = m.fontName, .fontSize = 1.1 * m.fontSize,
+        .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, textRight - textLeft) };
+    auto alias = display.newText(row, name);
+    place(*alias, platform::ReferencePoint::CenterLeft, textLeft, 0.5 * (height - 3 * m.fontSize));
+    if (opponent.isRandom() || !opponent.location)
+        return;
+    name.text = *opponent.location;
+    auto location = display.newText(row, name);
+    place(*location, platform::ReferencePoint::CenterLeft, textLeft, alias->y() + 2 * m.fontSize);
 }
 
-void CreateGameSelectOpponent::drawRecordColumn(const std::shared_ptr<platform::Group>& row,
+double CreateGameSelectOpponent::drawRecordColumn(const std::shared_ptr<platform::Group>& row,
     const OpponentRecord& opponent, double right, double height)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Display& display = m_context.runtime().display();
     double top = 0.15 * height;
+    double left = right;
     auto line = [&](const std::string& text) {
         auto shown = display.newText(row, { .text = text, .font = m.fontName, .fontSize = 0.8 * m.fontSize });
         place(*shown, platform::ReferencePoint::TopRight, right, top);
+        left = std::min(left, platform::getLeft(*shown));
     };
     if (opponent.overall) {
         line("Overall (W/L/T)");
@@ -354,6 +365,7 @@ void CreateGameSelectOpponent::drawRecordColumn(const std::shared_ptr<platform::
         top += 1.2 * m.fontSize;
         line(opponent.versus->text());
     }
+    return left;
 }
 
 void CreateGameSelectOpponent::onRowTouch(const platform::RowTouchEvent& event)

@@ -56,7 +56,8 @@ private:
     void hideSearchField();
     void buildList(const std::string& body);
     void drawRow(const platform::RowRenderEvent& event);
-    void drawRecordColumn(const std::shared_ptr<platform::Group>& row, const OpponentRecord& opponent,
+    // Its left edge.
+    double drawRecordColumn(const std::shared_ptr<platform::Group>& row, const OpponentRecord& opponent,
         double right, double height);
     void onRowTouch(const platform::RowTouchEvent& event);
     void goBack();

@@ -1,5 +1,7 @@
 #include "app/scripts/lobby/ListOfGames.h"
 
+#include <algorithm>
+
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
@@ -332,18 +334,19 @@ void ListOfGames::drawRow(const platform::RowRenderEvent& event)
     drawAvatar(row, entry);
     drawChatButton(row, entry);
     double textLeft = m.m_leftPadding + measure("avatar") + m.m_leftPadding;
-    auto versus = display.newText(row,
-        { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName, .fontSize = m.fontSize });
-    place(*versus, platform::ReferencePoint::CenterLeft, textLeft, 0.33 * height);
-
-    if (entry.isInvitationTo(me()))
-        drawInvitationButtons(row, entry);
-    else if (entry.isOwnInvitation(me()))
-        drawWaitingText(row, entry);
-    else
-        drawStatusText(row, entry, textLeft);
+    // The texts keep left of what the row shows at its right: the buttons, the waiting text, the chip, the arrow.
     std::shared_ptr<platform::DisplayObject> arrow = drawRowArrow(row);
-    drawScoreChip(row, entry, *arrow);
+    double textRight = drawScoreChip(row, entry, *arrow).value_or(platform::getLeft(*arrow)) - m.m_leftPadding;
+    if (entry.isInvitationTo(me()))
+        textRight = drawInvitationButtons(row, entry) - m.m_leftPadding;
+    else if (entry.isOwnInvitation(me()))
+        textRight = drawWaitingText(row, entry, textLeft) - m.m_leftPadding;
+    else
+        drawStatusText(row, entry, textLeft, textRight);
+    auto versus = display.newText(row, { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName,
+                                           .fontSize = m.fontSize, .fit = platform::TextFit::Shrink,
+                                           .maxWidth = std::max(1.0, textRight - textLeft) });
+    place(*versus, platform::ReferencePoint::CenterLeft, textLeft, 0.33 * height);
 }
 
 void ListOfGames::drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
@@ -362,9 +365,17 @@ void ListOfGames::drawAvatar(const std::shared_ptr<platform::Group>& row, const 
 void ListOfGames::drawChatButton(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
 {
     const Measurements& m = m_listHelper->getMeasurements();
+    platform::Display& display = m_context.runtime().display();
     double diameter = measure("avatar");
     double side = 0.3 * diameter;
     std::optional<Json> unread = unreadCountFor(m_chats, entry.opponentID);
+    std::shared_ptr<platform::Text> count;
+    if (unread) {
+        // The bubble grows with its count ("120"), so the count always fits in it.
+        count = display.newText(row,
+            { .text = shownValue(*unread), .font = m.fontName, .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE });
+        side = std::max(side, 1.4 * std::max(count->width(), count->height()));
+    }
     std::string image = unread ? "images/unread_chat.png" : "images/chat.png";
     auto button = platform::ImageButton::create(m_context.runtime(),
         { .defaultFile = image, .overFile = image, .width = side, .height = side });
@@ -373,14 +384,13 @@ void ListOfGames::drawChatButton(const std::shared_ptr<platform::Group>& row, co
     GameListEntry chosen = entry;
     button->onRelease = [this, chosen](const platform::ButtonEvent&) { openChat(chosen); };
     row->insert(button);
-    if (!unread)
+    if (!count)
         return;
-    auto count = m_context.runtime().display().newText(row,
-        { .text = shownValue(*unread), .font = m.fontName, .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE });
+    count->toFront();
     count->setPosition(platform::getCenterX(*button), platform::getCenterY(*button) - 0.14 * side);
 }
 
-void ListOfGames::drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
+double ListOfGames::drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     double right = measure("acceptButton.x");
@@ -400,22 +410,34 @@ void ListOfGames::drawInvitationButtons(const std::shared_ptr<platform::Group>& 
     decline->onRelease = [this, chosen](const platform::ButtonEvent&) { declineInvitation(chosen); };
     auto accept = make("Accept", platform::getLeft(*decline), 0.72 * m.rowHeight);
     accept->onRelease = [this, chosen](const platform::ButtonEvent&) { acceptInvitation(chosen); };
+    return platform::getLeft(*scoring); // the top line's right end
 }
 
-void ListOfGames::drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
+double ListOfGames::drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left)
 {
+    // Half the room beside the avatar, shrunk (at the floor cut) to it, so that "vs" keeps the other half.
     const Measurements& m = m_listHelper->getMeasurements();
+    double right = measure("acceptButton.x");
     auto text = m_context.runtime().display().newText(row,
         { .text = "Waiting for\n" + entry.opponent.value_or(UNKNOWN_PLAYER) + "\nto accept.", .font = m.fontName,
-            .fontSize = m.fontSize, .align = platform::TextAlign::Right });
-    place(*text, platform::ReferencePoint::CenterRight, measure("acceptButton.x"), 0.5 * m.rowHeight);
+            .fontSize = m.fontSize, .align = platform::TextAlign::Right, .fit = platform::TextFit::Shrink,
+            .maxWidth = std::max(1.0, 0.5 * (right - left)), .maxHeight = 0.95 * m.rowHeight });
+    place(*text, platform::ReferencePoint::CenterRight, right, 0.5 * m.rowHeight);
+    double widest = 0;
+    for (double lineWidth : text->lineWidths())
+        widest = std::max(widest, lineWidth);
+    return right - widest;
 }
 
-void ListOfGames::drawStatusText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left)
+void ListOfGames::drawStatusText(
+    const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left, double right)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     StatusText status = statusText(entry, me(), m_aliases);
-    auto text = m_context.runtime().display().newText(row, { .text = status.text, .font = m.fontName, .fontSize = m.fontSize });
+    // Wrapped into the row's lower third, so that "… is the winner." keeps its end.
+    auto text = m_context.runtime().display().newText(row, { .text = status.text, .font = m.fontName, .fontSize = m.fontSize,
+                                                              .fit = platform::TextFit::Wrap, .maxWidth = std::max(1.0, right - left),
+                                                              .maxHeight = 0.32 * m.rowHeight });
     place(*text, platform::ReferencePoint::CenterLeft, left, 0.66 * m.rowHeight);
 }
 
@@ -427,12 +449,12 @@ std::shared_ptr<platform::DisplayObject> ListOfGames::drawRowArrow(const std::sh
     return arrow;
 }
 
-void ListOfGames::drawScoreChip(
+std::optional<double> ListOfGames::drawScoreChip(
     const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, const platform::DisplayObject& arrow)
 {
     std::optional<Json> total = playerTotal(entry.currentScore, me());
     if (!total)
-        return;
+        return std::nullopt;
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Display& display = m_context.runtime().display();
     double radius = 0.2 * m.rowHeight;
@@ -440,9 +462,10 @@ void ListOfGames::drawScoreChip(
     chip->setFillColour(total->get<double>() >= 0 ? CHIP_GREEN : CHIP_ORANGE);
     place(*chip, platform::ReferencePoint::CenterRight, platform::getLeft(arrow) - 0.05 * m_listView->viewWidth(),
         platform::getCenterY(arrow));
-    auto text = display.newText(row,
-        { .text = shownValue(*total), .font = m.fontName, .fontSize = 0.2 * m.rowHeight, .colour = platform::WHITE });
+    auto text = display.newText(row, { .text = shownValue(*total), .font = m.fontName, .fontSize = 0.2 * m.rowHeight,
+                                         .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = 1.7 * radius });
     text->setPosition(platform::getCenterX(*chip), platform::getCenterY(*chip));
+    return platform::getLeft(*chip);
 }
 
 void ListOfGames::drawBadge()
@@ -618,6 +641,7 @@ void ListOfGames::drawMenu()
     double top = anchor ? platform::getBottom(*anchor) : m.topLeft.y;
     double height = anchor ? anchor->height() : m.button.height;
     m_menu = m_context.runtime().display().newGroup(layer());
+    std::optional<platform::Point> chatCorner;
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -627,12 +651,13 @@ void ListOfGames::drawMenu()
         std::string entry = label;
         button->onRelease = [this, entry](const platform::ButtonEvent&) { onMenuEntry(entry); };
         m_menu->insert(button);
-        if (entry == "Chat") {
-            m_listHelper->drawChatNotifier(m_menu, platform::getRight(*button) - 4, top + 4,
-                platform::ReferencePoint::TopRight, unreadSum(m_chats));
-        }
+        if (entry == "Chat")
+            chatCorner = platform::Point { platform::getRight(*button) - 4, top + 4 };
         top += height;
     }
+    // Drawn after every entry, so that a badge taller than its entry is not covered by the next one.
+    if (chatCorner)
+        m_listHelper->drawChatNotifier(m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats));
     m_menu->toFront();
 }
 

@@ -82,11 +82,13 @@ private:
     void drawRow(const platform::RowRenderEvent& event);
     void drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
     void drawChatButton(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
-    void drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
-    void drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
-    void drawStatusText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left);
+    // Each gives the left end of what it drew, where the row's texts must stop.
+    double drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
+    double drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left);
+    void drawStatusText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left, double right);
     std::shared_ptr<platform::DisplayObject> drawRowArrow(const std::shared_ptr<platform::Group>& row);
-    void drawScoreChip(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry,
+    // The chip's left edge, when the row has a total.
+    std::optional<double> drawScoreChip(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry,
         const platform::DisplayObject& arrow);
     void drawBadge();
     double measure(const char* name) const;

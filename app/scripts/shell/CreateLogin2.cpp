@@ -61,7 +61,9 @@ void CreateLogin2::drawColumn(const std::shared_ptr<platform::Group>& view)
         top += object->height() + gapsAfter * gap;
     };
     auto text = [&](const std::string& shown, int gapsAfter) {
-        stack(runtime.display().newText(m_column, { .text = shown, .font = m.fontName, .fontSize = 1.5 * m.fontSize }), gapsAfter);
+        stack(runtime.display().newText(m_column, { .text = shown, .font = m.fontName, .fontSize = 1.5 * m.fontSize,
+                                                      .fit = platform::TextFit::Shrink, .maxWidth = 0.95 * content.width }),
+            gapsAfter);
     };
     for (const char* label : { EMAIL_LABEL, ALIAS_LABEL, LOCATION_LABEL }) {
         text(label, 1);
@@ -140,8 +142,8 @@ void CreateLogin2::drawMessage(const std::string& replyText)
         m_answer->removeSelf();
     m_answer = runtime.display().newGroup(view);
     auto text = runtime.display().newText(m_answer,
-        { .text = answerText(replyText), .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = content.width,
-            .align = platform::TextAlign::Center });
+        { .text = answerText(replyText), .font = m.fontName, .fontSize = m.fontSize, .align = platform::TextAlign::Center,
+            .fit = platform::TextFit::Wrap, .maxWidth = 0.95 * content.width });
     text->setPosition(0.5 * content.width, 0.4 * content.height);
     auto ok = makeWayInButton(runtime,
         { .label = "OK", .font = m.fontName, .fontSize = m.fontSize, .width = 3.9 * m.button.width,

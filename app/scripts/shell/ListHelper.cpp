@@ -1,5 +1,7 @@
 #include "app/scripts/shell/ListHelper.h"
 
+#include <algorithm>
+
 #include "app/scripts/shell/AppContext.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
@@ -56,8 +58,11 @@ void ListHelper::drawTabBar(const std::shared_ptr<platform::Group>& group, const
     m_titleBar = display.newImage(group, "images/gradient.jpg", content.width, m.toolbarHeight);
     m_titleBar->setReferencePoint(platform::ReferencePoint::TopLeft);
     m_titleBar->setPosition(0, statusBarHeight());
-    m_text = display.newText(group,
-        { .text = title, .font = m.fontName, .fontSize = 1.4 * m.fontSize, .colour = platform::WHITE });
+    // The title keeps between the places of the bar's buttons, on both sides so that it stays centred.
+    double room = content.width - 2 * (2 * m.m_leftPadding + m.button.width);
+    m_text = display.newText(group, { .text = title, .font = m.fontName, .fontSize = 1.4 * m.fontSize,
+                                        .colour = platform::WHITE, .fit = platform::TextFit::Shrink,
+                                        .maxWidth = std::max(1.0, room), .maxHeight = m.toolbarHeight });
     m_text->setPosition(0.5 * content.width, statusBarHeight() + 0.5 * m.toolbarHeight);
 }
 
@@ -69,13 +74,21 @@ void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group,
     platform::Display& display = m_runtime.display();
     const Measurements& m = m_measurements;
     double side = 1.1 * m.fontSize;
-    auto square = display.newRoundedRect(group, side, side, 0.1 * side);
+    auto count = display.newText(group,
+        { .text = std::to_string(unreadCount), .font = m.fontName, .fontSize = m.fontSize, .colour = platform::WHITE });
+    // The badge grows sideways with its count ("120"), keeping its height.
+    auto square = display.newRoundedRect(group, std::max(side, count->width() + 0.4 * side), side, 0.1 * side);
     square->setFillColour(BADGE_RED);
     square->setStroke(platform::BLACK, 1);
     square->setReferencePoint(point);
     square->setPosition(x, y);
-    auto count = display.newText(group,
-        { .text = std::to_string(unreadCount), .font = m.fontName, .fontSize = m.fontSize, .colour = platform::WHITE });
+    // A badge that grew past the screen's edge moves back inside (one digit keeps its place on the corner).
+    double width = contentSize().width;
+    if (platform::getRight(*square) - width > 0.25 * side)
+        square->setX(square->x() - (platform::getRight(*square) - width));
+    if (platform::getLeft(*square) < -0.25 * side)
+        square->setX(square->x() - platform::getLeft(*square));
+    count->toFront();
     count->setPosition(platform::getCenterX(*square), platform::getCenterY(*square));
 }
 

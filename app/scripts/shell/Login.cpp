@@ -133,9 +133,11 @@ void Login::drawMessagePlace(const std::string& message)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
+    // The message has the room above "Email": wrapped, and shrunk (at the floor cut) when the server's is longer.
     m_error = m_context.runtime().display().newText(nullptr,
-        { .text = message, .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = content.width,
-            .align = platform::TextAlign::Center, .colour = MESSAGE_RED });
+        { .text = message, .font = m.fontName, .fontSize = m.fontSize, .align = platform::TextAlign::Center,
+            .colour = MESSAGE_RED, .fit = platform::TextFit::Wrap, .maxWidth = 0.95 * content.width,
+            .maxHeight = 2 * m.fontSize + 0.5 * entry("padding") });
     m_error->setReferencePoint(platform::ReferencePoint::TopCenter);
     m_error->setPosition(entry("error.x"), entry("error.y"));
     m_error->setVisible(!message.empty());

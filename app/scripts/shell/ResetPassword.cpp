@@ -1,5 +1,7 @@
 #include "app/scripts/shell/ResetPassword.h"
 
+#include <algorithm>
+
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/WayInWidgets.h"
 #include "platform/Runtime.h"
@@ -7,12 +9,6 @@
 #include "platform/controls/TextField.h"
 
 namespace app {
-
-namespace {
-
-constexpr double FIELD_FONT_SIZE = 14;
-
-}
 
 ResetPassword::ResetPassword(AppContext& context)
     : Screen(context)
@@ -50,7 +46,7 @@ void ResetPassword::drawControls()
 
     m_field = makeWayInField(runtime,
         { .left = left, .top = prompt->y() + m.fontSize + 5, .width = 0.8 * content.width, .height = 3 * m.fontSize,
-            .fontSize = FIELD_FONT_SIZE, .centred = true });
+            .fontSize = m.fontSize, .centred = true }); // the screens' text size, which grows with density
     view->insert(m_field);
     m_controls.push_back(m_field);
 
@@ -99,14 +95,17 @@ void ResetPassword::displayMessage(const std::string& replyText)
         m_answer->removeSelf();
     auto answer = runtime.display().newGroup(view);
     m_answer = answer;
+    // The answer wraps to the screen's width; "OK" stands below its last line.
     auto shown = runtime.display().newText(answer,
-        { .text = text, .font = platform::SYSTEM_FONT_BOLD, .fontSize = m.fontSize, .colour = sent ? platform::BLACK : MESSAGE_RED });
+        { .text = text, .font = platform::SYSTEM_FONT_BOLD, .fontSize = m.fontSize, .align = platform::TextAlign::Center,
+            .colour = sent ? platform::BLACK : MESSAGE_RED, .fit = platform::TextFit::Wrap, .maxWidth = 0.9 * content.width });
     shown->setPosition(0, 0);
     auto ok = makeWayInButton(runtime,
         { .label = "OK", .font = m.fontName, .fontSize = m.fontSize, .width = m.button.width, .height = m.button.height },
         [this] { onOK(); });
     ok->setReferencePoint(platform::ReferencePoint::Center);
-    ok->setPosition(0, m.fontSize + 0.02 * content.height);
+    double gap = 0.02 * content.height;
+    ok->setPosition(0, std::max(m.fontSize + gap, 0.5 * shown->height() + gap + 0.5 * m.button.height));
     answer->insert(ok);
     answer->setReferencePoint(platform::ReferencePoint::Center);
     answer->setPosition(0.5 * content.width, 0.5 * content.height);

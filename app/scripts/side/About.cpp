@@ -41,6 +41,8 @@ void About::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
     const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
+    // The page is white behind the status bar too, as on the other side screens.
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "About");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
 

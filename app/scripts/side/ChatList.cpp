@@ -1,5 +1,7 @@
 #include "app/scripts/side/ChatList.h"
 
+#include <algorithm>
+
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/ChatWindow.h"
@@ -105,24 +107,33 @@ void ChatList::onRowRender(const platform::RowRenderEvent& event)
     avatar->setPosition(m.m_leftPadding, 0.5 * rowHeight);
 
     bool unread = hasUnread(friendRecord);
+    std::shared_ptr<platform::Text> count;
+    double bubbleWidth = 0.4 * side;
+    if (unread) {
+        // The bubble grows with its count ("120"), so the count always fits in it.
+        count = display.newText(event.view, { .text = side::textAsSent(friendRecord["message_count"]), .font = m.fontName,
+                                                .fontSize = 0.8 * m.fontSize, .colour = platform::WHITE });
+        bubbleWidth = std::max(bubbleWidth, 1.4 * std::max(count->width(), count->height()));
+    }
     auto bubble = display.newImage(event.view, unread ? "images/unread_chat.png" : "images/chat.png");
     platform::Size natural = bubble->naturalSize();
-    double bubbleWidth = 0.4 * side;
     double bubbleHeight = natural.width > 0 ? bubbleWidth * natural.height / natural.width : bubbleWidth;
     bubble->setSize(bubbleWidth, bubbleHeight);
     bubble->setReferencePoint(platform::ReferencePoint::BottomRight);
     bubble->setPosition(platform::getRight(*avatar), platform::getBottom(*avatar));
-    if (unread) {
-        auto count = display.newText(event.view,
-            { .text = side::textAsSent(friendRecord["message_count"]), .font = m.fontName, .fontSize = 0.8 * m.fontSize,
-                .colour = platform::WHITE });
+    if (count) {
+        count->toFront();
         count->setPosition(platform::getCenterX(*bubble), platform::getCenterY(*bubble) - 0.14 * bubbleHeight);
     }
 
-    auto alias = display.newText(event.view,
-        { .text = textField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
+    // The alias keeps between the avatar and the arrow.
+    double aliasLeft = 2 * m.m_leftPadding + side;
+    double aliasRight = width - 2 * m.m_leftPadding - m.arrow.width;
+    auto alias = display.newText(event.view, { .text = textField(friendRecord, "alias").value_or(""),
+                                                 .font = m.fontName, .fontSize = 1.5 * m.fontSize, .fit = platform::TextFit::Shrink,
+                                                 .maxWidth = std::max(1.0, aliasRight - aliasLeft) });
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
-    alias->setPosition(2 * m.m_leftPadding + side, 0.5 * rowHeight);
+    alias->setPosition(aliasLeft, 0.5 * rowHeight);
 
     auto arrow = display.newImage(event.view, "images/rowArrow.png", m.arrow.width, m.arrow.height);
     arrow->setReferencePoint(platform::ReferencePoint::CenterRight);

@@ -270,10 +270,13 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
 
     std::string messageText = textField(message, "message").value_or("");
     ChatBox box = calculateChatHeightAndWidth(messageText);
-    auto text = display.newText(nullptr,
-        { .text = messageText, .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = box.width });
+    // Wrapped to the box's width (a long word broken between letters); the bubble is as tall as the lines
+    // it holds, not the box's estimate, so it never reaches over the next time line.
+    auto text = display.newText(nullptr, { .text = messageText, .font = m.fontName, .fontSize = m.fontSize,
+                                             .fit = box.width > 0 ? platform::TextFit::Wrap : platform::TextFit::None,
+                                             .maxWidth = box.width });
     double textWidth = box.width > 0 ? box.width : text->width();
-    double textHeight = box.height > 0 ? box.height : text->height();
+    double textHeight = text->height();
     double left = own ? x - textWidth : x;
     double centerX = left + 0.5 * textWidth;
     double centerY = y + 0.5 * textHeight;

@@ -19,10 +19,10 @@ const std::array<const char*, HELP_PAGES> PICTURES { "images/help_misset.png", "
 
 }
 
-platform::Size helpPictureSize(double contentWidth, double contentHeight, double toolbarHeight)
+platform::Size helpPictureSize(double contentWidth, double contentHeight, double top)
 {
     platform::Size size { contentWidth, contentWidth * PICTURE_HEIGHT / PICTURE_WIDTH };
-    double available = contentHeight - toolbarHeight;
+    double available = contentHeight - top;
     if (available < size.height)
         size = { available * PICTURE_WIDTH / PICTURE_HEIGHT, available };
     return size;
@@ -66,7 +66,8 @@ void Help::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
     platform::Size content = m_context.runtime().contentSize();
     drawBackground(view, BACKGROUND_GREY);
 
-    platform::Size size = helpPictureSize(content.width, content.height, m.toolbarHeight);
+    // The picture has the room below the status bar and the title bar, so its bottom stays on the screen.
+    platform::Size size = helpPictureSize(content.width, content.height, m.topLeft.y);
     auto picture = display.newImage(view, helpPicture(m_page), size.width, size.height);
     picture->setName(helpPicture(m_page));
     picture->setReferencePoint(platform::ReferencePoint::TopCenter);

@@ -24,8 +24,8 @@ inline constexpr const char* HELP4_SCENE = "scripts.Help4";
 inline constexpr const char* HELP5_SCENE = "scripts.Help5";
 inline constexpr int HELP_PAGES = 5;
 
-// The size of a help picture, drawn 362 by 640, in a content area below a title bar.
-platform::Size helpPictureSize(double contentWidth, double contentHeight, double toolbarHeight);
+// The size of a help picture, drawn 362 by 640, in the content area below `top` (status bar and title bar).
+platform::Size helpPictureSize(double contentWidth, double contentHeight, double top);
 std::string helpSceneName(int page);
 std::string helpPicture(int page);
 

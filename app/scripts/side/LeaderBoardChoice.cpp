@@ -1,5 +1,7 @@
 #include "app/scripts/side/LeaderBoardChoice.h"
 
+#include <algorithm>
+
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/LeaderBoards.h"
@@ -146,9 +148,14 @@ std::shared_ptr<platform::Switch> LeaderBoardChoice::addSwitch(const std::shared
     control->setPosition(left, line);
     m_controls[label] = control;
 
-    auto text = runtime.display().newText(view, { .text = label, .font = m.fontName, .fontSize = m.fontSize });
+    // The label keeps inside the screen's width (a checkbox's box stands a third of the way across).
+    double textLeft = platform::getRight(*control) + 2 * m.m_leftPadding;
+    double boxLeft = radioGroup ? 0 : 0.33 * runtime.contentSize().width;
+    double room = runtime.contentSize().width - m.m_leftPadding - boxLeft - textLeft;
+    auto text = runtime.display().newText(view, { .text = label, .font = m.fontName, .fontSize = m.fontSize,
+                                                    .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, room) });
     text->setReferencePoint(platform::ReferencePoint::CenterLeft);
-    text->setPosition(platform::getRight(*control) + 2 * m.m_leftPadding, line);
+    text->setPosition(textLeft, line);
     return control;
 }
 

@@ -1,5 +1,7 @@
 #include "app/scripts/side/LeaderBoards.h"
 
+#include <algorithm>
+
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/LeaderBoardChoice.h"
@@ -279,28 +281,35 @@ void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
     avatar->setReferencePoint(platform::ReferencePoint::CenterLeft);
     avatar->setPosition(m.m_leftPadding, 0.5 * rowHeight);
 
-    double nameLeft = 2 * m.m_leftPadding + side;
-    double aliasY = (rowHeight - 3 * font) / 2;
-    auto alias = addText(textField(row, "alias").value_or(""), font);
-    alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
-    alias->setPosition(nameLeft, aliasY);
-    if (auto location = textField(row, "location")) {
-        auto place = addText(*location, font);
-        place->setReferencePoint(platform::ReferencePoint::CenterLeft);
-        place->setPosition(nameLeft, aliasY + 2 * font);
-    }
-
     LeaderboardRowTexts texts = leaderboardRowTexts(row, m_leaderBoardType, m_context.state().m_playerID.value_or(""));
+    double columnLeft = width - m.m_leftPadding;
     for (size_t i = 0; i < texts.column.size(); ++i) {
         auto line = addText(texts.column[i], font);
         line->setReferencePoint(platform::ReferencePoint::CenterRight);
         line->setPosition(width - m.m_leftPadding, 0.15 * rowHeight + texts.offsets[i] * font);
+        columnLeft = std::min(columnLeft, platform::getLeft(*line));
     }
     for (size_t i = 0; i < texts.against.size(); ++i) {
         auto line = addText(texts.against[i], font);
         line->setReferencePoint(platform::ReferencePoint::BottomRight);
         double linesBelow = static_cast<double>(texts.against.size() - 1 - i);
         line->setPosition(0.99 * width, rowHeight - linesBelow * font);
+        columnLeft = std::min(columnLeft, platform::getLeft(*line));
+    }
+
+    // The alias and location keep left of the record column.
+    double nameLeft = 2 * m.m_leftPadding + side;
+    double aliasY = (rowHeight - 3 * font) / 2;
+    platform::TextOptions name { .text = textField(row, "alias").value_or(""), .font = m.fontName, .fontSize = font,
+        .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, columnLeft - m.m_leftPadding - nameLeft) };
+    auto alias = display.newText(event.view, name);
+    alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    alias->setPosition(nameLeft, aliasY);
+    if (auto location = textField(row, "location")) {
+        name.text = *location;
+        auto place = display.newText(event.view, name);
+        place->setReferencePoint(platform::ReferencePoint::CenterLeft);
+        place->setPosition(nameLeft, aliasY + 2 * font);
     }
     orderObjects();
 }

@@ -1,5 +1,7 @@
 #include "app/scripts/table/GameScreen1.h"
 
+#include <algorithm>
+
 #include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
@@ -317,9 +319,15 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     }
     platform::Display& display = m_context.runtime().display();
     const std::string& font = m_listHelper->getMeasurements().fontName;
-    auto line1 = display.newText(layer(), { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
+    // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
+    // sides so that they stay centred.
+    double side = std::max(m.nextButton.x + m.nextButton.width, m.card.width) + 0.25 * m.chipSize;
+    platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
+        .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
+    auto line1 = display.newText(layer(), line);
     line1->setPosition(m.contentWidth / 2, m.dealButton.y - 0.75 * m.fontSize);
-    auto line2 = display.newText(layer(), { .text = second, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
+    line.text = second;
+    auto line2 = display.newText(layer(), line);
     line2->setPosition(m.contentWidth / 2, line1->y() + 2 * m.fontSize);
     m_drawn->m_displayObjects["line1"] = line1;
     m_drawn->m_displayObjects["line2"] = line2;
@@ -331,7 +339,17 @@ void GameScreen1::drawOtherPlayersCards(const std::string& id)
     if (!hand)
         return;
     TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
-    board.drawOtherPlayersCards(layer(), *hand);
+    // The rule-set icons in the bottom-right corner move left of the opponent's cards, which fill it.
+    auto hints = m_drawn->m_displayObjects.find("scoringHints");
+    for (auto& image : board.drawOtherPlayersCards(layer(), *hand)) {
+        if (hints == m_drawn->m_displayObjects.end() || !hints->second)
+            continue;
+        platform::DisplayObject& icons = *hints->second;
+        platform::Bounds a = icons.contentBounds();
+        platform::Bounds b = image->contentBounds();
+        if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+            icons.setX(icons.x() - (a.right - b.left) - 5);
+    }
 }
 
 void GameScreen1::drawGameDoneLabels()
@@ -485,11 +503,19 @@ void GameScreen1::showChooseJokerCard(TarrowindHand&)
 {
     m_drawn->m_jokerPicker = std::make_unique<JokerPicker>(m_context.runtime(), m_drawn->m_measurements, m_listHelper->getMeasurements(),
         m_listHelper->measurer(), *m_drawn->m_deckImages);
-    m_drawn->m_jokerPicker->show(layer(), [this](const std::string& code) {
-        if (TarrowindHand* hand = myHand())
-            hand->setJokerValue(code);
-        updateRoundAfterDone();
-    });
+    // The player's own board, drawn above the opponent's, stays in sight above the panel.
+    const TableMeasurements& m = m_drawn->m_measurements;
+    double ownBoardBottom = 0;
+    if (auto rows = m.hand.find(playerID()); rows != m.hand.end())
+        ownBoardBottom = rows->second.longHand + 0.5 * m.card.height;
+    m_drawn->m_jokerPicker->show(
+        layer(),
+        [this](const std::string& code) {
+            if (TarrowindHand* hand = myHand())
+                hand->setJokerValue(code);
+            updateRoundAfterDone();
+        },
+        ownBoardBottom < 0.6 * m.contentHeight ? ownBoardBottom : 0);
 }
 
 void GameScreen1::updateRoundAfterDone()

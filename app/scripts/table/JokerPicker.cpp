@@ -50,7 +50,8 @@ JokerPicker::JokerPicker(platform::Runtime& runtime, const TableMeasurements& me
 {
 }
 
-void JokerPicker::show(const std::shared_ptr<platform::Group>& parent, std::function<void(const std::string&)> onConfirm)
+void JokerPicker::show(
+    const std::shared_ptr<platform::Group>& parent, std::function<void(const std::string&)> onConfirm, double keepClearAbove)
 {
     platform::Display& display = m_runtime.display();
     const TableMeasurements& m = m_measurements;
@@ -75,7 +76,10 @@ void JokerPicker::show(const std::shared_ptr<platform::Group>& parent, std::func
     const double buttonSize = m_chrome.button.width;
     const double columnHeight = 1.5 * (title->height() + suitLabel->height() + valueLabel->height()) + 4 * stepperHeight;
     const double panelHeight = 20 + columnHeight + 2 * buttonSize;
-    const double centreX = std::max(title->width(), stepperWidth) / 2 + 10;
+    const platform::Size preview { 1.2 * m.card.width, 1.2 * m.card.height };
+    // The column stands centred in the panel, which is as wide as the preview's left edge (1.5 stepper
+    // widths right of the steppers' left) and twice the preview: half of it is one stepper and two previews.
+    const double centreX = std::max(stepperWidth + 2 * preview.width, title->width() / 2 + 10);
     const double stepperLeft = centreX - stepperWidth / 2;
 
     double y = 0.05 * panelHeight;
@@ -92,7 +96,6 @@ void JokerPicker::show(const std::shared_ptr<platform::Group>& parent, std::func
     const double valueBottom = y + stepperHeight;
     y += 2 * stepperHeight;
 
-    const platform::Size preview { 1.2 * m.card.width, 1.2 * m.card.height };
     m_previewLeft = stepperLeft + 1.5 * stepperWidth;
     m_previewCentreY = (suitTop + valueBottom) / 2;
     const double panelWidth = m_previewLeft + 2 * preview.width;
@@ -127,7 +130,11 @@ void JokerPicker::show(const std::shared_ptr<platform::Group>& parent, std::func
         onConfirm(m_code);
     };
     showPreview();
-    m_panel->setPosition(m.contentWidth - panelWidth, m.contentHeight - panelHeight);
+    // A panel taller than the room below the player's own board is drawn smaller, so the board stays in sight.
+    double room = m.contentHeight - keepClearAbove;
+    double scale = keepClearAbove > 0 && room > 0 && room < panelHeight ? room / panelHeight : 1;
+    m_panel->setScale(scale, scale);
+    m_panel->setPosition(m.contentWidth - scale * panelWidth, m.contentHeight - scale * panelHeight);
 }
 
 void JokerPicker::showPreview()

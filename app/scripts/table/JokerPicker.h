@@ -29,7 +29,9 @@ public:
         const Measurer& measurer, DeckImages& deck);
 
     // Builds the panel in `parent`; `onConfirm` gets the chosen code once.
-    void show(const std::shared_ptr<platform::Group>& parent, std::function<void(const std::string&)> onConfirm);
+    // keepClearAbove: the bottom of the player's own board, which the panel leaves in sight (0: no need).
+    void show(const std::shared_ptr<platform::Group>& parent, std::function<void(const std::string&)> onConfirm,
+        double keepClearAbove = 0);
     const std::string& code() const { return m_code; }
     const std::shared_ptr<platform::Group>& panel() const { return m_panel; }
     void removeSelf();

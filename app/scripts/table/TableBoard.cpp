@@ -1,5 +1,7 @@
 #include "app/scripts/table/TableBoard.h"
 
+#include <algorithm>
+
 #include "records/ScoringRules.h"
 #include "app/scripts/table/DeckImages.h"
 #include "app/scripts/table/TableTexts.h"
@@ -53,8 +55,12 @@ double TableBoard::drawPlayerLabel(const std::shared_ptr<platform::Group>& group
     const double left = x - m.card.width / 2;
     const double top = y - m.card.height / 2 + 0.25 * c;
     auto bar = m_display.newRect(group, 1, 0.5 * c);
-    auto name = m_display.newText(group, { .text = alias, .font = m_font, .fontSize = 1.5 * m.fontSize, .colour = platform::WHITE });
-    bar->setSize(1.2 * name->width() + 1.5 * c, 0.5 * c);
+    // The name keeps left of the column of dealt cards at the screen's right edge, and in its bar.
+    double nameRight = m.contentWidth - m.card.width - 0.25 * c;
+    auto name = m_display.newText(group, { .text = alias, .font = m_font, .fontSize = 1.5 * m.fontSize,
+                                             .colour = platform::WHITE, .fit = platform::TextFit::Shrink,
+                                             .maxWidth = std::max(1.0, nameRight - (left + 1.5 * c)), .maxHeight = 0.5 * c });
+    bar->setSize(std::min(1.2 * name->width() + 1.5 * c, nameRight + 0.1 * c - left), 0.5 * c);
     bar->setFillColour(LABEL_GREEN);
     bar->setReferencePoint(platform::ReferencePoint::TopLeft);
     bar->setPosition(left, top);
@@ -64,8 +70,8 @@ double TableBoard::drawPlayerLabel(const std::shared_ptr<platform::Group>& group
     auto chip = m_display.newImage(group, total.value_or(0) >= 0 ? GREEN_TOTAL_CHIP : RED_TOTAL_CHIP, c, c);
     chip->setReferencePoint(platform::ReferencePoint::CenterLeft);
     chip->setPosition(left + 10, barCentre);
-    auto amount = m_display.newText(group,
-        { .text = shortestNumber(total.value_or(0)), .font = m_font, .fontSize = m.fontSize, .colour = platform::WHITE });
+    auto amount = m_display.newText(group, { .text = shortestNumber(total.value_or(0)), .font = m_font, .fontSize = m.fontSize,
+                                               .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = 0.8 * c });
     amount->setPosition(left + 10 + c / 2, barCentre);
     return c;
 }

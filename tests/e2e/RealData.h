@@ -1,0 +1,128 @@
+#pragma once
+// Players and games as real players bring them, on the real server: aliases at the server's limit of 40
+// characters, locations of 60, names in several scripts, 120 unread messages, long chat words, and a game in
+// every kind of state the games list and the table show.
+
+#include "tests/server/ServerFixture.h"
+#include "tests/server/SocialTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace realdata {
+
+// 40 characters each where the script allows long names; the others as long as such names run.
+inline const std::string ALIAS_LATIN = "Wilhelmina Wolfeschlegelsteinhausenberge";
+inline const std::string ALIAS_CHINESE = "\u5f20\u4f1f\u7684\u724c\u684c\u4e0a\u6709\u4e94\u5f20\u724c\u548c\u4e00\u4e2a\u5c0f\u4e11"
+                                         "\u7684\u724c\u684c\u4e0a\u6709\u4e94\u5f20\u724c\u548c\u4e00\u4e2a\u5c0f\u4e11"
+                                         "\u7684\u724c\u684c\u4e0a\u6709\u4e94\u5f20\u724c";
+inline const std::string ALIAS_JAPANESE = "\u9ad8\u6a4b\u3086\u3044\u3061\u308d\u3046\u30fb\u30ce\u30fc\u30b9\u30a6\u30c3\u30c9";
+inline const std::string ALIAS_KOREAN = "\uae40\ubbfc\uc900\uc758 \ud3ec\ucee4 \ud14c\uc774\ube14";
+inline const std::string ALIAS_CYRILLIC = "\u0410\u043b\u0435\u043a\u0441\u0430\u043d\u0434\u0440\u0430 "
+                                          "\u041a\u043e\u043d\u0441\u0442\u0430\u043d\u0442\u0438\u043d\u043e\u0432\u043d\u0430 "
+                                          "\u041f\u0440\u0435\u043e\u0431\u0440\u0430\u0436\u0435\u043d\u0441\u043a\u0430\u044f";
+inline const std::string ALIAS_GREEK = "\u0391\u03b9\u03ba\u03b1\u03c4\u03b5\u03c1\u03af\u03bd\u03b7 "
+                                       "\u03a0\u03b1\u03c0\u03b1\u03b4\u03bf\u03c0\u03bf\u03cd\u03bb\u03bf\u03c5-"
+                                       "\u03a7\u03b1\u03c4\u03b6\u03b7\u03b3\u03b5\u03c9\u03c1\u03b3\u03af\u03bf\u03c5";
+inline const std::string ALIAS_ARABIC = "\u0639\u0628\u062f \u0627\u0644\u0631\u062d\u0645\u0646 \u0628\u0646 "
+                                        "\u0645\u062d\u0645\u062f \u0627\u0644\u0647\u0627\u0634\u0645\u064a";
+inline const std::string ALIAS_HEBREW = "\u05d0\u05dc\u05d9\u05e2\u05d6\u05e8 \u05d1\u05df\u05be\u05d9\u05d4\u05d5\u05d3\u05d4 "
+                                        "\u05de\u05d9\u05e8\u05d5\u05e9\u05dc\u05d9\u05dd";
+inline const std::string LOCATION_60 = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch W";
+inline const std::string EMAIL_30 = "wilhelmina.wolfe@example.co.uk";
+inline const std::string LONG_WORD = "Supercalifragilisticexpialidocious-and-then-some-more-letters";
+inline constexpr int UNREAD = 120;
+
+struct Person {
+    servertest::Login login;
+    std::string alias;
+};
+
+// The players, the games between them and the chat, made once through the protocol.
+class World {
+public:
+    explicit World(servertest::TestServer& server)
+        : m_server(server)
+        , m_table(server)
+    {
+        me = person("me", ALIAS_LATIN);
+        for (const std::string& alias : { ALIAS_CHINESE, ALIAS_JAPANESE, ALIAS_KOREAN, ALIAS_CYRILLIC, ALIAS_GREEK,
+                 ALIAS_ARABIC, ALIAS_HEBREW })
+            others.push_back(person("p" + std::to_string(others.size()), alias));
+        const Person& zh = others[0];
+        const Person& ja = others[1];
+        const Person& ko = others[2];
+        const Person& ru = others[3];
+        const Person& el = others[4];
+        const Person& ar = others[5];
+        const Person& he = others[6];
+        auto& play = m_table.play();
+        std::string plain = servertest::rulesWith(false, false, 3);
+
+        games["dealt"] = play.startGame(me.login, zh.login, plain); // my first turn
+        next();
+        games["their turn"] = play.startGame(me.login, ja.login, plain);
+        next();
+        play.playTurn(me.login, games["their turn"], false);
+        play.createGame(ko.login, me.login.playerID, plain, play.newGameID(ko.login)); // asks me
+        next();
+        play.createGame(me.login, ru.login.playerID, plain, play.newGameID(me.login)); // waits for them
+        next();
+        games["given up"] = m_table.gameGivenUp(el.login, me.login); // el is the winner, I quit
+        next();
+        games["quit mid-round"] = play.startGame(ja.login, me.login, plain); // cards on both boards, then I quit
+        play.playTurn(ja.login, games["quit mid-round"], false);
+        play.playTurn(me.login, games["quit mid-round"], false);
+        m_server.postAs(me.login, "declineGame.php",
+            { { "playerID", me.login.playerID }, { "gameID", games["quit mid-round"] }, { "quit", "true" } });
+        next();
+        games["scored"] = play.startGame(me.login, ar.login, plain);
+        next();
+        play.playRound(me.login, ar.login, games["scored"], false);
+        games["pineapple"] = play.startGame(me.login, he.login, servertest::rulesWith(true, true, 3));
+        next();
+        games["tie"] = m_table.tiedGame(me.login, he.login, false);
+        next();
+
+        for (int i = 0; i < UNREAD; ++i)
+            say(zh, i % 10 == 9 ? "Message " + std::to_string(i) + ": " + LONG_WORD : "Message " + std::to_string(i));
+        say(he, "A long message that runs over several lines of its bubble, the way players write when the game "
+                "is close and the last round decides it all.");
+    }
+
+    Person me;
+    std::vector<Person> others;
+    std::map<std::string, std::string> games;
+
+private:
+    void say(const Person& from, const std::string& text)
+    {
+        auto sent = m_table.send(from.login, me.login.playerID, servertest::newPlayerID(), text);
+        EXPECT_TRUE(sent.contains("chat")) << sent.dump();
+    }
+
+    // Game ids are made from the server's clock: one game a minute.
+    void next() { m_server.clock().advance(60); }
+
+    Person person(const std::string& name, const std::string& alias)
+    {
+        std::string email = name + "." + std::to_string(m_people++) + "@example.com";
+        std::string playerID = servertest::newPlayerID();
+        auto created = m_server.requestAccount(playerID, email, "secret", alias, LOCATION_60, "7");
+        EXPECT_EQ(created.value("result", nlohmann::json()), true) << created.dump();
+        EXPECT_EQ(m_server.followLink(email), 200);
+        auto login = m_server.logIn(email, "secret");
+        EXPECT_EQ(login.value("result", nlohmann::json()), true) << login.dump();
+        return { { playerID, login.value("session", ""), email, m_server.digest("secret") }, alias };
+    }
+
+    servertest::TestServer& m_server;
+    servertest::SocialTable m_table;
+    int m_people { 0 };
+};
+
+}
