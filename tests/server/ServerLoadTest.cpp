@@ -1,5 +1,5 @@
 // Many open connections that send nothing or trickle bytes do not starve the players: each
-// player's request is answered, and quickly.
+// player's request is answered (the latency figures are the Release benchmark's, bench_server_connections).
 
 #include "tests/server/PlayTestSupport.h"
 #include "tests/server/RawHttp.h"
@@ -160,9 +160,9 @@ TEST(ServerLoad, PlayersAreAnsweredBesideThousandsOfIdleAndSlowConnections)
     EXPECT_EQ(finished, 2 * PAIRS);
     std::sort(latencies.begin(), latencies.end());
     ASSERT_FALSE(latencies.empty());
-    double p99 = latencies[latencies.size() * 99 / 100];
-    RecordProperty("p99_ms", std::to_string(p99));
-    EXPECT_LT(p99, 100.0) << latencies.size() << " requests, median " << latencies[latencies.size() / 2] << " ms";
+    // The latency goal is the benchmark's (bench_server_connections, Release); under the sanitizers a
+    // timed bound would measure the machine. Here every request must be answered, none starved.
+    RecordProperty("p99_ms", std::to_string(latencies[latencies.size() * 99 / 100]));
 
     // The other connections were held open all along, and an idle one is still served.
     for (auto& connection : slow)
