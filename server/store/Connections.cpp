@@ -2,8 +2,8 @@
 
 namespace store {
 
-Connections::Connections(std::string path)
-    : m_path(std::move(path))
+Connections::Connections(std::string location)
+    : m_location(std::move(location))
 {
 }
 
@@ -12,7 +12,7 @@ Database& Connections::forThisThread()
     std::lock_guard lock(m_mutex);
     auto& connection = m_byThread[std::this_thread::get_id()];
     if (!connection)
-        connection = std::make_unique<Database>(m_path);
+        connection = std::make_unique<Database>(m_location, &m_writers);
     return *connection;
 }
 

@@ -1,28 +1,41 @@
 #pragma once
-// One SQLite connection with the server's settings, prepared statements and write transactions.
+// One connection to the server's database, on either engine: a SQLite file ("FILE" or
+// "sqlite:FILE") or a PostgreSQL database ("postgresql://..." as libpq reads it). The same SQL
+// serves both; Dialect.h says what is translated for PostgreSQL.
 
-#include <sqlite3.h>
+#include "server/store/Engine.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace store {
 
-// Any SQLite failure; the request that meets one is answered with a generic error and rolled back.
+class WriterQueue;
+
+// Any database failure; the request that meets one is answered with a generic error and rolled back.
 class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// Another writer won a race (a serialisation failure or a deadlock): the whole request's
+// transaction may be run again; see Retry.h.
+class RetryableError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A prepared statement. Parameters are bound by position (1-based), never spliced into SQL.
-// A statement stepped but not run to its end keeps a read open until it is destroyed, which
-// blocks a COMMIT on the same connection: keep statements in a narrow scope.
+// Ending the statement (leaving its scope) ends any read it holds open, stepped to its end or not.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
+    explicit Statement(Cursor& cached);
+    explicit Statement(std::unique_ptr<Cursor> owned);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -58,14 +71,17 @@ public:
     std::int64_t integer(int column) const;
 
 private:
-    sqlite3* m_db { nullptr };
-    sqlite3_stmt* m_statement { nullptr };
+    Cursor* m_cursor { nullptr };
+    std::unique_ptr<Cursor> m_owned;
 };
 
-// One connection: WAL journal, foreign keys enforced, a busy timeout. Use it from one thread only.
+// One connection. SQLite: WAL journal, durable commits, foreign keys enforced, a busy timeout
+// for other processes. Use it from one thread only. Statements are prepared once per
+// connection and kept for its life.
 class Database {
 public:
-    explicit Database(const std::string& path);
+    // `writers` is the queue this process's writers of the same database share, if any.
+    explicit Database(const std::string& location, WriterQueue* writers = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -74,23 +90,30 @@ public:
     template <typename... Args>
     Statement query(std::string_view sql, const Args&... args)
     {
-        Statement statement(m_db, sql);
+        Statement statement = prepare(sql);
         statement.bindAll(args...);
         return statement;
     }
+    Statement prepare(std::string_view sql);
 
-    // Runs fixed SQL that takes no parameters (schema, pragmas); several statements allowed.
+    // Runs fixed SQL that takes no parameters (schema, settings); several statements allowed.
     void execute(const std::string& sql);
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
 
+    EngineKind kind() const { return m_engine->kind(); }
+    bool isUsable() const { return m_engine->isUsable(); }
+    Engine& engine() { return *m_engine; }
+
 private:
-    sqlite3* m_db { nullptr };
+    std::unique_ptr<Engine> m_engine;
+    std::unordered_map<std::string, std::unique_ptr<Cursor>> m_cursors;
 };
 
-// BEGIN IMMEDIATE on construction, so a request that writes takes the write lock before it reads.
-// Rolls back unless commit() was called; one per request, never nested.
+// Opens a write transaction on construction, so a request that writes is serialised against
+// every other writer before it reads. Rolls back unless commit() was called; one per request,
+// never nested.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -104,5 +127,8 @@ private:
     Database& m_db;
     bool m_open { true };
 };
+
+// True when `location` names a PostgreSQL database rather than a SQLite file.
+bool isPostgresLocation(std::string_view location);
 
 }

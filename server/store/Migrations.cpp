@@ -1,5 +1,7 @@
 #include "server/store/Migrations.h"
 
+#include <algorithm>
+
 namespace store {
 
 namespace {
@@ -133,12 +135,6 @@ CREATE INDEX records_games_by_finish ON games (finished_at);
 CREATE INDEX records_rounds_by_scoring ON rounds (scored_at);
 )sql";
 
-int versionOf(Database& db)
-{
-    auto statement = db.query("PRAGMA user_version");
-    return statement.step() ? int(statement.integer(0)) : 0;
-}
-
 }
 
 const std::vector<Migration>& migrations()
@@ -151,21 +147,47 @@ const std::vector<Migration>& migrations()
     return steps;
 }
 
+namespace {
+
+// Holds the schema lock for the span of the steps, so instances starting together take turns.
+class SchemaLock {
+public:
+    explicit SchemaLock(Engine& engine) : m_engine(engine) { m_engine.lockSchema(); }
+    ~SchemaLock()
+    {
+        try {
+            m_engine.unlockSchema();
+        } catch (const DatabaseError&) {
+            // A lock held by a lost connection ends with it.
+        }
+    }
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+private:
+    Engine& m_engine;
+};
+
+}
+
 void migrate(Database& db, const std::vector<Migration>& steps)
 {
-    int version = versionOf(db);
-    if (!steps.empty() && version > steps.back().number)
-        throw DatabaseError("the database was made by a newer server (schema version " + std::to_string(version) + ")");
-    for (const auto& step : steps) {
-        if (step.number <= version)
-            continue;
-        if (step.number != version + 1)
-            throw DatabaseError("schema step " + std::to_string(version + 1) + " is missing");
+    SchemaLock lock(db.engine());
+    const int latest = steps.empty() ? 0 : steps.back().number;
+    for (;;) {
+        // Read inside the step's transaction: another process may have gone ahead meanwhile.
         Transaction transaction(db);
-        db.execute(step.sql);
-        db.execute("PRAGMA user_version = " + std::to_string(step.number));
+        const int version = db.engine().schemaVersion();
+        if (version > latest)
+            throw DatabaseError("the database was made by a newer server (schema version " + std::to_string(version) + ")");
+        auto next = std::find_if(steps.begin(), steps.end(), [&](const Migration& step) { return step.number > version; });
+        if (next == steps.end())
+            return;
+        if (next->number != version + 1)
+            throw DatabaseError("schema step " + std::to_string(version + 1) + " is missing");
+        db.execute(next->sql);
+        db.engine().setSchemaVersion(next->number);
         transaction.commit();
-        version = step.number;
     }
 }
 
