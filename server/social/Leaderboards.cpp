@@ -3,6 +3,7 @@
 #include "server/social/Players.h"
 #include "server/social/Records.h"
 #include "server/social/Weeks.h"
+#include "server/store/Dialect.h"
 
 #include <string>
 
@@ -18,9 +19,9 @@ std::string sidesOfFinishedGames(const std::string& wanted)
         + " UNION ALL SELECT g.invited_id AS player_id, g.winner" + games + ")";
 }
 
-std::string flagsSql()
+std::string flagsSql(store::EngineKind engine)
 {
-    return switchSql("m_pineapple") + " = ?3 AND " + switchSql("m_jokers") + " = ?4";
+    return switchSql(engine, "m_pineapple") + " = ?3 AND " + switchSql(engine, "m_jokers") + " = ?4";
 }
 
 // Columns 0-3 the player, 4 won, 5 tie, 6 games played.
@@ -28,7 +29,8 @@ std::string winBoardSql(const std::string& wanted)
 {
     return "WITH " + sidesOfFinishedGames(wanted) + R"sql(,
         tally AS (
-            SELECT player_id, SUM(winner = player_id) AS won, SUM(winner = 'TIE') AS tie, COUNT(*) AS played
+            SELECT player_id, SUM(CASE WHEN winner = player_id THEN 1 ELSE 0 END) AS won,
+                   SUM(CASE WHEN winner = 'TIE' THEN 1 ELSE 0 END) AS tie, COUNT(*) AS played
             FROM sides GROUP BY player_id HAVING COUNT(*) >= ?5)
         SELECT a.player_id, a.alias, a.avatar, a.location, t.won, t.tie, t.played
         FROM tally t JOIN accounts a ON a.player_id = t.player_id
@@ -68,13 +70,13 @@ nlohmann::ordered_json winBoard(store::Statement statement)
 nlohmann::ordered_json lifetimeBoard(store::Database& db)
 {
     // The week's parameters ?1 to ?4 go unused here, so both boards share one numbering.
-    return winBoard(db.query(winBoardSql("1"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+    return winBoard(db.query(winBoardSql("1 = 1"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
         LIFETIME_MIN_GAMES, MAX_LIST_ROWS));
 }
 
 nlohmann::ordered_json weeklyWinBoard(store::Database& db, const WeekFilter& week)
 {
-    const std::string wanted = "g.finished_at >= ?1 AND g.finished_at < ?2 AND " + flagsSql();
+    const std::string wanted = "g.finished_at >= ?1 AND g.finished_at < ?2 AND " + flagsSql(db.kind());
     return winBoard(db.query(winBoardSql(wanted), week.start, week.start + SECONDS_PER_WEEK, week.pineapple,
         week.jokers, 1, MAX_LIST_ROWS));
 }
@@ -83,12 +85,11 @@ nlohmann::ordered_json pointsPerRoundBoard(store::Database& db, const WeekFilter
 {
     auto statement = db.query(R"sql(
         WITH scored AS (
-            SELECT s.key AS player_id, json_extract(s.value, '$.roundFinal') AS points
-            FROM rounds r JOIN games g ON g.game_id = r.game_id,
-                 json_each(CASE WHEN json_valid(r.score_detail) THEN r.score_detail ELSE '{}' END) s
+            SELECT s.key AS player_id, )sql" + store::json::memberNumber(db.kind(), "s", "roundFinal") + R"sql( AS points
+            FROM rounds r JOIN games g ON g.game_id = r.game_id, )sql" + store::json::members(db.kind(), "r.score_detail", "s") + R"sql(
             WHERE r.scored_at >= ?1 AND r.scored_at < ?2 AND r.score_detail IS NOT NULL
-              AND s.key IN (g.creator_id, g.invited_id) AND s.type = 'object' AND )sql"
-            + flagsSql() + R"sql(),
+              AND s.key IN (g.creator_id, g.invited_id) AND )sql" + store::json::memberIsObject(db.kind(), "s") + " AND "
+            + flagsSql(db.kind()) + R"sql(),
         tally AS (
             SELECT player_id, COUNT(*) AS played, SUM(points) AS total
             FROM scored WHERE points IS NOT NULL GROUP BY player_id HAVING COUNT(*) >= ?5)

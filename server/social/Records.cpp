@@ -1,11 +1,14 @@
 #include "server/social/Records.h"
 
+#include "server/store/Dialect.h"
+
 namespace social {
 
 namespace {
 
 // A game given up is finished with the other player as winner; a withdrawn one is never finished.
-constexpr const char* TALLY = "SELECT COALESCE(SUM(winner = ?1), 0), COALESCE(SUM(winner = 'TIE'), 0), COUNT(*) "
+constexpr const char* TALLY = "SELECT COALESCE(SUM(CASE WHEN winner = ?1 THEN 1 ELSE 0 END), 0), "
+                              "COALESCE(SUM(CASE WHEN winner = 'TIE' THEN 1 ELSE 0 END), 0), COUNT(*) "
                               "FROM games g WHERE g.status = 'finished' AND g.winner IS NOT NULL ";
 
 WinLossRecord readTally(store::Statement statement)
@@ -42,12 +45,9 @@ nlohmann::ordered_json WinLossRecord::toJson() const
     return record;
 }
 
-std::string switchSql(const char* key)
+std::string switchSql(store::EngineKind engine, const char* key)
 {
-    const std::string path = std::string("'$.") + key + "'";
-    return "(CASE WHEN json_valid(g.scoring_data) THEN CASE json_type(g.scoring_data, " + path
-        + ") WHEN 'true' THEN 1 WHEN 'integer' THEN json_extract(g.scoring_data, " + path
-        + ") = 1 WHEN 'real' THEN json_extract(g.scoring_data, " + path + ") = 1.0 ELSE 0 END ELSE 0 END)";
+    return store::json::switchOn(engine, "g.scoring_data", key);
 }
 
 WinLossRecord Records::overall(const std::string& playerID)
@@ -66,12 +66,11 @@ WinLossRecord Records::against(const std::string& playerID, const std::string& o
 
 std::int64_t Records::pointsAgainst(const std::string& playerID, const std::string& opponentID)
 {
-    auto statement = m_db.query(R"sql(
-        SELECT COALESCE(SUM(json_extract(s.value, '$.roundFinal')), 0)
-        FROM games g JOIN rounds r ON r.game_id = g.game_id,
-             json_each(CASE WHEN json_valid(r.score_detail) THEN r.score_detail ELSE '{}' END) s
+    const store::EngineKind engine = m_db.kind();
+    auto statement = m_db.query("SELECT COALESCE(SUM(" + store::json::memberNumber(engine, "s", "roundFinal") + "), 0) "
+            "FROM games g JOIN rounds r ON r.game_id = g.game_id, " + store::json::members(engine, "r.score_detail", "s") + R"sql(
         WHERE ((g.creator_id = ?1 AND g.invited_id = ?2) OR (g.creator_id = ?2 AND g.invited_id = ?1))
-          AND r.score_detail IS NOT NULL AND s.key = ?1 AND s.type = 'object')sql",
+          AND r.score_detail IS NOT NULL AND s.key = ?1 AND )sql" + store::json::memberIsObject(engine, "s"),
         playerID, opponentID);
     return statement.step() ? statement.integer(0) : 0;
 }

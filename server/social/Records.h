@@ -26,7 +26,7 @@ nlohmann::ordered_json ratio(std::int64_t part, std::int64_t count);
 
 // SQL of a rules switch of the games row `g`, 1 when on (true or 1), else 0. `key` is one of our
 // fixed rules keys, never outside input.
-std::string switchSql(const char* key);
+std::string switchSql(store::EngineKind engine, const char* key);
 
 class Records {
 public:

@@ -188,4 +188,46 @@ PostgresSql toPostgres(std::string_view sqliteSql)
     return translator.finish();
 }
 
+namespace json {
+
+std::string switchOn(EngineKind engine, const std::string& column, const char* key)
+{
+    if (engine == EngineKind::SQLITE) {
+        const std::string path = std::string("'$.") + key + "'";
+        return "(CASE WHEN json_valid(" + column + ") THEN CASE json_type(" + column + ", " + path
+            + ") WHEN 'true' THEN 1 WHEN 'integer' THEN json_extract(" + column + ", " + path
+            + ") = 1 WHEN 'real' THEN json_extract(" + column + ", " + path + ") = 1.0 ELSE 0 END ELSE 0 END)";
+    }
+    // The server stores only texts that parsed as JSON, so the cast cannot fail.
+    const std::string value = "(" + column + "::json -> '" + key + "')";
+    return "(CASE json_typeof(" + value + ") WHEN 'boolean' THEN CASE WHEN " + value
+        + "::text = 'true' THEN 1 ELSE 0 END WHEN 'number' THEN CASE WHEN (" + value
+        + "::text)::numeric = 1 THEN 1 ELSE 0 END ELSE 0 END)";
+}
+
+std::string members(EngineKind engine, const std::string& column, const std::string& alias)
+{
+    if (engine == EngineKind::SQLITE)
+        return "json_each(CASE WHEN json_valid(" + column + ") THEN " + column + " ELSE '{}' END) " + alias;
+    return "json_each(CASE WHEN json_typeof(" + column + "::json) = 'object' THEN " + column + "::json ELSE '{}'::json END) "
+        + alias;
+}
+
+std::string memberIsObject(EngineKind engine, const std::string& alias)
+{
+    if (engine == EngineKind::SQLITE)
+        return alias + ".type = 'object'";
+    return "json_typeof(" + alias + ".value) = 'object'";
+}
+
+std::string memberNumber(EngineKind engine, const std::string& alias, const char* field)
+{
+    if (engine == EngineKind::SQLITE)
+        return "json_extract(" + alias + ".value, '$." + field + "')";
+    return "(CASE json_typeof(" + alias + ".value -> '" + field + "') WHEN 'number' THEN (" + alias + ".value ->> '" + field
+        + "')::numeric END)";
+}
+
+}
+
 }

@@ -31,6 +31,38 @@ std::string errorText(const PGresult* result, PGconn* connection)
     return text.empty() ? "no reply from the server" : text;
 }
 
+// PostgreSQL's text holds only UTF-8 without NUL, where SQLite keeps any bytes. A text from
+// outside that is neither is stored (and looked up) with U+FFFD in place of each bad byte, as a
+// reply would show it, rather than failing the request.
+std::string storableText(std::string_view text)
+{
+    static constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        bool valid = length > 0 && lead != 0 && at + length <= text.size();
+        std::uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        for (std::size_t i = 1; valid && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            valid = (next >> 6) == 2;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t SMALLEST[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        valid = valid && code >= SMALLEST[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (valid) {
+            out.append(text.substr(at, length));
+            at += length;
+        } else {
+            out += REPLACEMENT;
+            ++at;
+        }
+    }
+    return out;
+}
+
 class PostgresCursor : public Cursor {
 public:
     PostgresCursor(PostgresEngine& engine, std::string_view sql)
@@ -39,7 +71,7 @@ public:
     {
     }
 
-    void bindText(int index, std::string_view text) override { slot(index, 't') = std::string(text); }
+    void bindText(int index, std::string_view text) override { slot(index, 't') = storableText(text); }
     void bindInteger(int index, std::int64_t value) override { slot(index, 'i') = std::to_string(value); }
     void bindNull(int index) override { slot(index, 'n').clear(); }
 
