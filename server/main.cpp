@@ -37,7 +37,7 @@ int serve(const http::ServerOptions& options)
     std::string configPath = options.configPath.empty() ? std::string(buildsettings::BUILD_DIR) + "/tarrowind-server.conf" : options.configPath;
     http::ServerSetup setup;
     setup.config = http::loadConfig(configPath);
-    setup.databasePath = options.databasePath;
+    setup.databasePath = options.databaseGiven || setup.config.database.empty() ? options.databasePath : setup.config.database;
     setup.threads = options.threads;
 
     // Every thread started from here on leaves SIGINT and SIGTERM to the waiter below.

@@ -40,6 +40,12 @@ Config parseConfig(const std::string& text)
             throw ConfigError("config: \"baseUrl\" must be a text");
         config.baseUrl = baseUrl->get<std::string>();
     }
+    auto database = json.find("database");
+    if (database != json.end()) {
+        if (!database->is_string() || database->get<std::string>().empty())
+            throw ConfigError("config: \"database\" must be a non-empty text");
+        config.database = database->get<std::string>();
+    }
     return config;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The server's settings file: JSON with requestKey, passwordSalt, mailFolder, pbkdf2Iterations
 // and, optionally, baseUrl (the public address of /tarrowind, used in mailed links; without it
-// the address the server listens on).
+// the address the server listens on) and database (as --db takes it).
 
 #include <stdexcept>
 #include <string>
@@ -19,6 +19,7 @@ struct Config {
     std::string mailFolder;
     int pbkdf2Iterations { 100000 };
     std::string baseUrl;
+    std::string database;   // as --db takes it; --db wins when both are given
 };
 
 // Reads and checks the file; throws ConfigError naming what is wrong.

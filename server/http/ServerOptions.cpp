@@ -51,6 +51,7 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             }
         } else if (argument == "--db") {
             options.databasePath = value;
+            options.databaseGiven = true;
         } else if (argument == "--config") {
             options.configPath = value;
         } else if (argument == "--threads") {

@@ -10,14 +10,15 @@ namespace http {
 struct ServerOptions {
     std::string host { "127.0.0.1" };
     int port { 8421 };   // 0 takes a free port
-    std::string databasePath { "var/tarrowind.db" };
+    std::string databasePath { "var/tarrowind.db" };   // a SQLite file, sqlite:FILE or postgresql://...
+    bool databaseGiven { false };
     std::string configPath;   // the build's default config when empty
     int threads { 64 };
     bool printOutbox { false };
 };
 
 inline constexpr const char* SERVER_USAGE
-    = "usage: tarrowind-server [--listen HOST:PORT] [--db FILE] [--config FILE] [--threads N] [--print-outbox]";
+    = "usage: tarrowind-server [--listen HOST:PORT] [--db FILE|postgresql://...] [--config FILE] [--threads N] [--print-outbox]";
 
 // Nothing, with the reason in error, when the arguments do not parse.
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error);
