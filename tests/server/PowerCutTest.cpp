@@ -57,7 +57,9 @@ TEST(PowerCut, EveryAcknowledgedTurnIsInTheFilesLeftRightAfterIt)
             if (!latest)
                 continue;
             const Login& player = turns[earlier].player;
-            EXPECT_EQ(handIn(table.state(player, gameID, 1000), player.playerID).rows, turns[earlier].rows)
+            const nlohmann::json seen = table.state(player, gameID, 1000);
+            ASSERT_TRUE(seen.contains("gameData")) << "after a cut at turn " << k << ": " << seen.dump();
+            EXPECT_EQ(handIn(seen, player.playerID).rows, turns[earlier].rows)
                 << "turn " << earlier << " after a cut at turn " << k;
         }
     }
