@@ -149,6 +149,15 @@ std::int64_t Database::changes() const
     return m_engine->changes();
 }
 
+void Database::lockRow(std::string_view table, std::string_view column, const std::string& key)
+{
+    if (!m_engine->locksRows())
+        return;
+    std::string sql = "SELECT 1 FROM ";
+    sql.append(table).append(" WHERE ").append(column).append(" = ? FOR UPDATE");
+    query(sql, key).run();
+}
+
 Transaction::Transaction(Database& db)
     : m_db(db)
 {

@@ -102,6 +102,13 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
 
+    // Inside a write transaction: waits until no other writer holds the row whose `column` is
+    // `key`, and keeps it until the end of the transaction. A write that reads a game or an account
+    // and changes it locks that row first. SQLite's write transaction already keeps every other
+    // writer out, so there (and outside a transaction) this does nothing. `table` and `column`
+    // are names from the code, never outside input.
+    void lockRow(std::string_view table, std::string_view column, const std::string& key);
+
     EngineKind kind() const { return m_engine->kind(); }
     bool isUsable() const { return m_engine->isUsable(); }
     Engine& engine() { return *m_engine; }
@@ -111,8 +118,9 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Cursor>> m_cursors;
 };
 
-// Opens a write transaction on construction, so a request that writes is serialised against
-// every other writer before it reads. Rolls back unless commit() was called; one per request,
+// Opens a write transaction on construction. SQLite: BEGIN IMMEDIATE, so a request that writes is
+// serialised against every other writer before it reads. PostgreSQL: READ COMMITTED, serialised
+// by the rows the request locks first (Database::lockRow). Rolls back unless commit() was called; one per request,
 // never nested.
 class Transaction {
 public:

@@ -118,7 +118,8 @@ private:
             number = m_highest + 1;
         m_highest = std::max(m_highest, number);
         m_numbers.push_back(number);
-        m_out.text += "$" + std::to_string(number);
+        m_out.text += '$';
+        m_out.text += std::to_string(number);
         return end;
     }
 

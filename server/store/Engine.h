@@ -51,6 +51,10 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    // True inside a write transaction of an engine that serialises writers by locking rows, not
+    // the whole database.
+    virtual bool locksRows() const { return false; }
+
     // The schema's version, and a lock that lets one process at a time bring it up to date.
     virtual int schemaVersion() = 0;
     virtual void setSchemaVersion(int version) = 0;

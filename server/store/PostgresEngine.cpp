@@ -19,6 +19,7 @@ constexpr const char* SCHEMA_LOCK = "7254190331";
 
 const char* const SERIALISATION_FAILURE = "40001";
 const char* const DEADLOCK = "40P01";
+const char* const UNIQUE_VIOLATION = "23505";
 
 void ignoreNotice(void*, const char*) { }
 
@@ -203,6 +204,10 @@ PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
     std::string message = what + ": " + errorText(raw, m_connection);
     if (state && (std::strcmp(state, SERIALISATION_FAILURE) == 0 || std::strcmp(state, DEADLOCK) == 0))
         throw RetryableError(message);
+    // Two writers creating the same row (a game id, a message id, an address): the second, run
+    // again, finds the first's row and answers as a repeat does.
+    if (state && std::strcmp(state, UNIQUE_VIOLATION) == 0 && m_inTransaction)
+        throw RetryableError(message);
     throw DatabaseError(message);
 }
 
@@ -229,7 +234,8 @@ PostgresResult PostgresEngine::run(const PostgresSql& sql, const std::string& ki
             else if (kinds[i] == 'i')
                 types[i] = INT8_OID;
         }
-        std::string name = "s" + std::to_string(m_prepared.size() + 1);
+        std::string name = std::to_string(m_prepared.size() + 1);
+        name.insert(name.begin(), 's');
         checked(PQprepare(m_connection, name.c_str(), sql.text.c_str(), int(types.size()), types.data()), "prepare");
         found = m_prepared.emplace(key, name).first;
     }
@@ -243,7 +249,7 @@ void PostgresEngine::execute(const std::string& sql)
 
 void PostgresEngine::begin()
 {
-    plain("BEGIN ISOLATION LEVEL SERIALIZABLE", "begin");
+    plain("BEGIN ISOLATION LEVEL READ COMMITTED", "begin");
     m_inTransaction = true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// PostgreSQL through libpq: one connection, statements prepared once per connection, write
-// transactions SERIALIZABLE (so concurrent writers, in any instance, end as if one ran after the
-// other; the loser's RetryableError runs its request again). A dropped connection fails the
-// request it was serving and is opened again for the next one.
+// PostgreSQL through libpq: one connection, statements prepared once per connection. Write
+// transactions are READ COMMITTED, serialised by the game's or account's row that each locks
+// first; a deadlock, a serialisation failure or a key another writer inserted first (which the
+// request, run again, then finds) is a RetryableError. A dropped connection fails the request it
+// was serving and is opened again for the next one.
 
 #include "server/store/Engine.h"
 
@@ -47,6 +48,7 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    bool locksRows() const override { return m_inTransaction; }
 
     int schemaVersion() override;
     void setSchemaVersion(int version) override;

@@ -1,7 +1,8 @@
 #pragma once
 // The one place a request's transaction is run again: when the engine reports that a concurrent
-// writer won (PostgreSQL's serialisation failure or deadlock), the whole request runs again from
-// its start, on what that writer committed. SQLite never reports one: its writers queue.
+// writer won (PostgreSQL's deadlock, serialisation failure or a key inserted first), the whole
+// request runs again from its start, on what that writer committed. SQLite never reports one:
+// its writers queue.
 
 #include "server/store/Database.h"
 

@@ -4,7 +4,9 @@
 #include "server/store/DatabaseFile.h"
 #include "server/store/WriterQueue.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace store {
 
@@ -12,6 +14,7 @@ namespace {
 
 // Only for other processes: writers of this process wait in the WriterQueue.
 constexpr int BUSY_TIMEOUT_MS = 10000;
+constexpr int JOURNAL_RETRY_MS = 5;
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what)
 {
@@ -102,11 +105,29 @@ SqliteEngine::SqliteEngine(const std::string& path, WriterQueue* writers)
     try {
         if (sqlite3_db_readonly(m_db, "main") == 1)
             throw DatabaseError("cannot write the database file " + path + ": it opened read-only");
+        useWriteAheadLog();
         // FULL: a commit is on disk before it is acknowledged, so it survives a power cut.
-        execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+        execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
     } catch (...) {
         sqlite3_close(m_db);
         throw;
+    }
+}
+
+// Switching a new file to WAL takes a lock that does not wait in the busy handler, so processes
+// opening the same new file at once wait here instead.
+void SqliteEngine::useWriteAheadLog()
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            execute("PRAGMA journal_mode = WAL");
+            return;
+        } catch (const DatabaseError&) {
+            const int code = sqlite3_errcode(m_db) & 0xFF;
+            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt * JOURNAL_RETRY_MS >= BUSY_TIMEOUT_MS)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(JOURNAL_RETRY_MS));
     }
 }
 

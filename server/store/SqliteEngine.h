@@ -35,6 +35,7 @@ public:
     void unlockSchema() override { }
 
 private:
+    void useWriteAheadLog();
     void leaveQueue();
 
     sqlite3* m_db { nullptr };

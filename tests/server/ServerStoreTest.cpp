@@ -86,8 +86,9 @@ TEST_F(ServerStore, InstancesStartingTogetherApplyEachStepOnce)
             try {
                 store::Database db(m_database.location());
                 store::migrate(db, steps);
-            } catch (const store::DatabaseError&) {
+            } catch (const store::DatabaseError& failure) {
                 ++failures;
+                ADD_FAILURE() << failure.what();
             }
         });
     }
@@ -176,14 +177,15 @@ TEST_F(ServerStore, TheSameStatementOpenTwiceGivesEachItsOwnRows)
     EXPECT_EQ(pairs.back(), (std::pair<std::int64_t, std::int64_t> { 3, 3 }));
 }
 
-// Read-modify-write requests from many threads, some failing half-way: none is lost or applied
-// twice, and a writer that rolls back lets the next one in.
+// Read-modify-write requests from many threads, each locking its row first as the scripts do,
+// some failing half-way: none is lost or applied twice, and a writer that rolls back lets the
+// next one in.
 TEST_F(ServerStore, ConcurrentWritersAreSerialised)
 {
     {
         store::Database db(m_database.location());
-        db.execute("CREATE TABLE counter (n INTEGER NOT NULL)");
-        db.execute("INSERT INTO counter (n) VALUES (0)");
+        db.execute("CREATE TABLE counter (id TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.execute("INSERT INTO counter (id, n) VALUES ('c', 0)");
     }
     store::Connections connections(m_database.location());
     constexpr int THREADS = 6;
@@ -198,6 +200,7 @@ TEST_F(ServerStore, ConcurrentWritersAreSerialised)
                 try {
                     store::withRetries([&] {
                         store::Transaction transaction(db);
+                        db.lockRow("counter", "id", "c");
                         auto read = db.query("SELECT n FROM counter");
                         const std::int64_t n = read.step() ? read.integer(0) : -1;
                         db.query("UPDATE counter SET n = ?", n + 1).run();
