@@ -7,10 +7,13 @@ set -euo pipefail
 action=${1:?usage: pg_cluster.sh start|stop FOLDER [durable]}
 folder=${2:?usage: pg_cluster.sh start|stop FOLDER [durable]}
 durable=${3:-}
+folder=$(realpath -m "$folder")
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$bin/pg_ctl" ] || { echo "pg_cluster.sh: PostgreSQL's server programs are missing (Debian package postgresql)" >&2; exit 1; }
 
 as_owner() {
+  # The caller's folder may be closed to that user.
+  cd /
   if [ "$(id -u)" -eq 0 ]; then
     runuser -u nobody -- "$@"
   else
