@@ -124,7 +124,7 @@ Database::~Database()
 
 Statement Database::prepare(std::string_view sql)
 {
-    auto found = m_cursors.find(std::string(sql));
+    auto found = m_cursors.find(sql);
     if (found != m_cursors.end()) {
         if (!found->second->isBusy())
             return Statement(*found->second);

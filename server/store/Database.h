@@ -6,6 +6,7 @@
 #include "server/store/Engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -114,8 +115,14 @@ public:
     Engine& engine() { return *m_engine; }
 
 private:
+    // Looks SQL up by its view, without copying it into a string first.
+    struct SqlHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view sql) const { return std::hash<std::string_view> {}(sql); }
+    };
+
     std::unique_ptr<Engine> m_engine;
-    std::unordered_map<std::string, std::unique_ptr<Cursor>> m_cursors;
+    std::unordered_map<std::string, std::unique_ptr<Cursor>, SqlHash, std::equal_to<>> m_cursors;
 };
 
 // Opens a write transaction on construction. SQLite: BEGIN IMMEDIATE, so a request that writes is

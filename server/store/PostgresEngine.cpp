@@ -4,6 +4,7 @@
 #include "server/store/Dialect.h"
 
 #include <charconv>
+#include <string_view>
 #include <cstring>
 
 namespace store {
@@ -195,9 +196,10 @@ PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
     PostgresResult result(raw);
     ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        const char* tuples = PQcmdTuples(raw);
-        if (tuples && *tuples)
-            m_changes = std::strtoll(tuples, nullptr, 10);
+        // As SQLite counts: the rows the last INSERT, UPDATE or DELETE changed, not those a SELECT read.
+        const std::string_view command = PQcmdStatus(raw);
+        if (command.starts_with("INSERT") || command.starts_with("UPDATE") || command.starts_with("DELETE"))
+            m_changes = std::strtoll(PQcmdTuples(raw), nullptr, 10);
         return result;
     }
     const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
