@@ -134,14 +134,16 @@ public:
         return reply.is_object() ? reply : json::object();
     }
 
+    // A connection that is refused at the start (the listening queue is short) is tried again.
     Player guest()
     {
         Player player { accounts::randomHex(16), "" };
-        json reply = post("createLogin.php", { { "playerID", player.id }, { "password", accounts::randomHex(16) }, { "location", "" },
-                                                  { "avatarID", "-1" }, { "alias", "Bench" }, { "email", player.id }, { "guest", "1" } });
-        player.session = reply.value("session", "");
-        if (player.session.empty() && std::getenv("BENCH_DEBUG"))
-            std::cerr << "guest refused: " << reply.dump() << "\n";
+        const std::string secret = accounts::randomHex(16);
+        for (int attempt = 0; attempt < 20 && player.session.empty(); ++attempt) {
+            json reply = post("createLogin.php", { { "playerID", player.id }, { "password", secret }, { "location", "" },
+                                                      { "avatarID", "-1" }, { "alias", "Bench" }, { "email", player.id }, { "guest", "1" } });
+            player.session = reply.value("session", "");
+        }
         return player;
     }
 
@@ -281,7 +283,8 @@ public:
             setup.config.pbkdf2Iterations = 2;
             setup.databasePath = database;
             setup.threads = threads;
-            setup.log = &m_log;
+            m_logs.push_back(std::make_unique<std::ostringstream>());
+            setup.log = m_logs.back().get();
             m_servers.push_back(std::make_unique<http::GameServer>(setup));
             m_ports.push_back(m_servers.back()->bind("127.0.0.1", 0));
             m_threads.emplace_back([server = m_servers.back().get()] { server->listen(); });
@@ -295,10 +298,10 @@ public:
             server->stop();
         for (auto& thread : m_threads)
             thread.join();
-        if (std::getenv("BENCH_DEBUG")) {
-            std::istringstream lines(m_log.str());
+        for (const auto& log : m_logs) {
+            std::istringstream lines(log->str());
             for (std::string line; std::getline(lines, line);) {
-                if (line.find("error") != std::string::npos)
+                if (line.starts_with("error") && std::getenv("BENCH_DEBUG"))
                     std::cerr << line.substr(0, 300) << "\n";
             }
         }
@@ -306,7 +309,8 @@ public:
     const std::vector<int>& ports() const { return m_ports; }
 
 private:
-    std::ostringstream m_log;   // the request log is not what is measured
+    // Each instance's own request log (a stream takes one writer); not what is measured.
+    std::vector<std::unique_ptr<std::ostringstream>> m_logs;
     std::vector<std::unique_ptr<http::GameServer>> m_servers;
     std::vector<int> m_ports;
     std::vector<std::thread> m_threads;
