@@ -4,11 +4,12 @@
 // (PBKDF2; the build's config value by default).
 
 #include "BuildSettings.h"
+#include "server/Scripts.h"
 #include "server/accounts/AccountStore.h"
 #include "server/accounts/Crypto.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/http/Config.h"
 #include "server/http/GameServer.h"
-#include "server/http/Guard.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -106,7 +107,7 @@ std::string field(const std::string& name, const std::string& value)
 int main(int argc, char** argv)
 {
     Options options = parseOptions(argc, argv);
-    http::Config config = http::loadConfig(std::string(buildsettings::BUILD_DIR) + "/tarrowind-server.conf");
+    http::Config config = http::builtinConfig();
     if (options.iterations > 0)
         config.pbkdf2Iterations = options.iterations;
     auto folder = std::filesystem::temp_directory_path() / ("tarrowind-bench-" + accounts::randomHex(6));
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     setup.databasePath = (folder / "bench.db").string();
     setup.log = &quiet;
     setup.threads = options.clients + 8;
+    server::addAllScripts(setup.scripts, setup.pages);
     setup.scripts["whoAmI.php"] = whoAmI;
     http::GameServer server(setup);
     int port = server.bind("127.0.0.1", 0);

@@ -2,7 +2,7 @@
 // updateRound.php, dealNewRound.php between rounds) against one, two and three server instances
 // sharing one PostgreSQL database, and against one on SQLite; each request goes to a random
 // instance. Prints accepted turns per second and the turns' p50/p99 side by side, then the cost
-// of durable commits on SQLite. Options: --clients N (32), --seconds S (5).
+// of durable commits on SQLite. Options: --clients N (32), --seconds S (5), --sqlite-only.
 // The PostgreSQL cluster is started for the run (tests/server/pg_cluster.sh, with fsync on).
 
 #include "BuildSettings.h"
@@ -42,11 +42,14 @@ constexpr std::size_t CAPACITY[] = { 3, 5, 5 };
 struct Options {
     int clients { 32 };
     int seconds { 5 };
+    bool sqliteOnly { false };
 };
 
 Options parseOptions(int argc, char** argv)
 {
     Options options;
+    for (int i = 1; i < argc; ++i)
+        options.sqliteOnly = options.sqliteOnly || std::string(argv[i]) == "--sqlite-only";
     for (int i = 1; i + 1 < argc; ++i) {
         std::string name = argv[i];
         int value = std::atoi(argv[i + 1]);
@@ -363,6 +366,8 @@ int main(int argc, char** argv)
     };
     std::vector<Row> rows;
     try {
+        if (options.sqliteOnly)
+            throw std::runtime_error("--sqlite-only");
         const std::string admin = run(script + " start " + cluster + " durable");
         for (int count = 1; count <= 3; ++count) {
             const std::string name = "bench" + std::to_string(count);
@@ -371,10 +376,12 @@ int main(int argc, char** argv)
             Instances instances(database, count, folder, options.clients + 4);
             rows.push_back({ "PostgreSQL, " + std::to_string(count) + " instance" + (count > 1 ? "s" : ""), play(instances.ports(), options) });
         }
+        run(script + " stop " + cluster);
     } catch (const std::exception& failure) {
         std::cerr << "PostgreSQL runs skipped: " << failure.what() << "\n";
+        if (!options.sqliteOnly)
+            std::system((script + " stop " + cluster).c_str());
     }
-    run(script + " stop " + cluster);
     {
         Instances instances((folder / "bench.db").string(), 1, folder, options.clients + 4);
         rows.push_back({ "SQLite, 1 instance", play(instances.ports(), options) });

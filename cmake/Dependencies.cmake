@@ -8,8 +8,13 @@ find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
+# Only what is built is looked for: a release build of the programs needs neither of these.
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+endif()
+if(TARROWIND_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
 
 # The font behind every font name the app uses.
 set(TARROWIND_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf")

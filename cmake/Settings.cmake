@@ -22,9 +22,12 @@ set(TARROWIND_CREDIT_CHIPS "Poker chip artwork by the Tarrowind picture studio (
 set(TARROWIND_CREDIT_ICONS "Icons from the Tarrowind icon pack by the Tarrowind picture studio (https://tarrowind.example/icons)." CACHE STRING "About screen: credit of the icons")
 set(TARROWIND_CREDIT_BUTTONS "Button artwork by the Tarrowind picture studio (https://tarrowind.example/buttons)." CACHE STRING "About screen: credit of the button artwork")
 
+# Where the installed app finds its pictures, relative to itself, so the install can be moved.
+file(RELATIVE_PATH TARROWIND_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tarrowind)
+
 set(TARROWIND_GENERATED ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${TARROWIND_GENERATED}/BuildSettings.h @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/tarrowind-server.conf.in ${CMAKE_BINARY_DIR}/tarrowind-server.conf @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/tarrowind-server.conf.example.in ${CMAKE_BINARY_DIR}/tarrowind-server.conf.example @ONLY)
 
 # The five built-in rules texts: one data file, compiled into the app and read as it stands by the server's tests.
 file(READ ${CMAKE_SOURCE_DIR}/data/builtin_scoring_rules.json TARROWIND_BUILTIN_RULES_JSON)

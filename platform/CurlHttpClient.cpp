@@ -27,9 +27,10 @@ static size_t collect(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-CurlHttpClient::CurlHttpClient(std::shared_ptr<Logger> logger, long timeoutMs)
+CurlHttpClient::CurlHttpClient(std::shared_ptr<Logger> logger, long timeoutMs, std::filesystem::path caFile)
     : m_logger(std::move(logger))
     , m_timeoutMs(timeoutMs)
+    , m_caFile(caFile.string())
 {
     // libcurl requires its one process-wide initialisation before any handle exists.
     static std::once_flag once;
@@ -97,6 +98,8 @@ RequestId CurlHttpClient::send(const HttpRequest& request)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);

@@ -11,15 +11,18 @@
 #define TARROWIND_HAS_CONTROL_STEPS 1
 #endif
 
+#include "BuildSettings.h"
+
 #include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-const char* USAGE = "usage: tarrowind [--offscreen] [--device phone|tablet|android] [--url URL] [--documents DIR]\n"
-                    "                 [--resources DIR] [--script FILE] [--shot-scene NAME --shot-file FILE]\n";
+constexpr const char* SEE_HELP = " (see --help)";
+constexpr const char* USAGE = "usage: tarrowind [OPTION]...  (tarrowind --help lists them)\n";
 
 std::filesystem::path programFolder(const char* argv0)
 {
@@ -30,6 +33,42 @@ std::filesystem::path programFolder(const char* argv0)
     return std::filesystem::absolute(argv0, error).parent_path();
 }
 
+}
+
+std::string launchHelp()
+{
+    return std::string("usage: tarrowind [OPTION]...\n"
+                       "Plays Tarrowind in a window, or offscreen.\n\n"
+                       "  --offscreen            run without a window (default: a window on the display)\n"
+                       "  --device NAME          phone, tablet or android (default phone)\n"
+                       "  --url URL              the game server's address, https or http to this machine (default ")
+        + buildsettings::BASE_URL
+        + ")\n"
+          "  --ca-file FILE         trust the certificate authorities in FILE for https (default the system's)\n"
+          "  --documents DIR        where the app keeps its files (default $XDG_DATA_HOME/tarrowind or ~/.local/share/tarrowind)\n"
+          "  --resources DIR        the folder holding images/ (default the program's folder, or the installed data folder)\n"
+          "  --script FILE          run the steps in FILE offscreen and exit (default none)\n"
+          "  --shot-scene NAME      with --shot-file: draw scene NAME offscreen into a PNG and exit (default none)\n"
+          "  --shot-file FILE       the PNG for --shot-scene\n"
+          "  --help                 show this help and exit\n"
+          "  --version              show the version and exit\n";
+}
+
+std::filesystem::path defaultResourcesFolder(const std::filesystem::path& programFolder)
+{
+    std::error_code missing;
+    if (std::filesystem::is_directory(programFolder / "images", missing))
+        return programFolder;
+    return (programFolder / buildsettings::DATA_FROM_PROGRAM).lexically_normal();
+}
+
+std::string noDisplayReason(const char* display, const char* waylandDisplay, const char* videoDriver)
+{
+    auto set = [](const char* value) { return value && *value; };
+    if (set(display) || set(waylandDisplay) || set(videoDriver))
+        return "";
+    return "there is no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+           "use --offscreen to run without a window";
 }
 
 std::filesystem::path defaultDocumentsFolder()
@@ -71,19 +110,20 @@ std::optional<LaunchOptions> parseCommandLine(const std::vector<std::string>& ar
                 error = "--url must be an http or https address";
                 return std::nullopt;
             }
-        } else if (arg == "--documents" || arg == "--resources" || arg == "--script" || arg == "--shot-file") {
+        } else if (arg == "--documents" || arg == "--resources" || arg == "--script" || arg == "--shot-file" || arg == "--ca-file") {
             if (!value(text))
                 return std::nullopt;
             (arg == "--documents" ? options.documents
                     : arg == "--resources" ? options.resources
                     : arg == "--script"    ? options.script
+                    : arg == "--ca-file"   ? options.caFile
                                            : options.shotFile)
                 = text;
         } else if (arg == "--shot-scene") {
             if (!value(options.shotScene))
                 return std::nullopt;
         } else {
-            error = "unknown argument \"" + arg + "\"";
+            error = "unknown option \"" + arg + "\"" + SEE_HELP;
             return std::nullopt;
         }
     }
@@ -114,9 +154,11 @@ static int runShot(Runtime& runtime, const LaunchOptions& options)
 int launch(int argc, char** argv, const LaunchHooks& hooks)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << USAGE;
-        return 0;
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            std::cout << (arg == "--version" ? "tarrowind " + std::to_string(buildsettings::VERSION) + "\n" : launchHelp());
+            return 0;
+        }
     }
     std::string error;
     auto parsed = parseCommandLine(args, error);
@@ -126,14 +168,25 @@ int launch(int argc, char** argv, const LaunchHooks& hooks)
     }
     LaunchOptions options = *parsed;
     bool headless = options.offscreen || !options.script.empty() || !options.shotScene.empty();
+    if (!headless) {
+        std::string reason = noDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+        if (!reason.empty()) {
+            std::cerr << "tarrowind: " << reason << "\n";
+            return 1;
+        }
+    }
+    if (!options.caFile.empty() && access(options.caFile.c_str(), R_OK) != 0) {
+        std::cerr << "tarrowind: --ca-file: cannot read " << options.caFile.string() << "\n";
+        return 2;
+    }
 
     auto logger = std::make_shared<Logger>();
     RuntimeOptions runtimeOptions;
     runtimeOptions.device = *DeviceProfile::byName(options.device);
     runtimeOptions.logger = logger;
-    runtimeOptions.resources = options.resources.empty() ? programFolder(argv[0]) : options.resources;
+    runtimeOptions.resources = options.resources.empty() ? defaultResourcesFolder(programFolder(argv[0])) : options.resources;
     runtimeOptions.documents = options.documents.empty() ? defaultDocumentsFolder() : options.documents;
-    runtimeOptions.http = std::make_shared<RecordingHttpClient>(std::make_shared<CurlHttpClient>(logger));
+    runtimeOptions.http = std::make_shared<RecordingHttpClient>(std::make_shared<CurlHttpClient>(logger, CurlHttpClient::TIMEOUT_MS, options.caFile));
     if (headless)
         runtimeOptions.clock = std::make_shared<ManualClock>();
     else

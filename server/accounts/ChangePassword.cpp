@@ -4,8 +4,7 @@
 #include "server/accounts/FieldChecks.h"
 #include "server/accounts/PasswordHash.h"
 #include "server/accounts/PasswordResets.h"
-#include "server/accounts/SessionStore.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 
 namespace accounts {
 
@@ -19,7 +18,7 @@ constexpr const char* WRONG_OLD = "Your old password is not correct.";
 
 http::Reply changePassword(const http::Form& form, http::RequestContext& context)
 {
-    std::string playerID = http::requireSession(form, context);
+    std::string playerID = requireSession(form, context);
     const std::string& oldDigest = form.get("oldPassword");
     const std::string& newDigest = form.get("newPassword");
     if (!isLowerHex32(oldDigest) || !isLowerHex32(newDigest))
@@ -41,7 +40,7 @@ http::Reply changePassword(const http::Form& form, http::RequestContext& context
     accounts.setPassword(playerID, newHash);
     accounts.setResetMark(playerID, false);
     PasswordResets(context.db).clearPending(playerID);
-    SessionStore(context.db).revokeAllBut(playerID, form.get("session"));
+    sessionsOf(context).revokeAllBut(playerID, form.get("session"));
     transaction.commit();
 
     http::Reply reply;

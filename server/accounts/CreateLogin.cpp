@@ -5,7 +5,7 @@
 #include "server/accounts/FieldChecks.h"
 #include "server/accounts/Outbox.h"
 #include "server/accounts/PasswordHash.h"
-#include "server/accounts/SessionStore.h"
+#include "server/accounts/SessionGuard.h"
 
 #include <optional>
 
@@ -53,11 +53,11 @@ std::optional<std::string> checkProfile(const http::Form& form)
         return BAD_PASSWORD;
     if (alias.empty())
         return NO_ALIAS;
-    if (!isValidUtf8(alias))
+    if (!isPlainText(alias))
         return BAD_ALIAS;
     if (utf8Length(alias) > MAX_ALIAS)
         return LONG_ALIAS;
-    if (!isValidUtf8(location))
+    if (!isPlainText(location))
         return BAD_LOCATION;
     if (utf8Length(location) > MAX_LOCATION)
         return LONG_LOCATION;
@@ -67,7 +67,7 @@ std::optional<std::string> checkProfile(const http::Form& form)
 std::optional<std::string> checkAccountFields(const http::Form& form)
 {
     const std::string& email = form.get("email");
-    if (!isValidUtf8(email) || hasControlCharacters(email))
+    if (!isPlainText(email))
         return BAD_EMAIL;
     // Before the pattern: the regex recurses once per character, so a long text would overflow the stack.
     if (utf8Length(email) > MAX_EMAIL)
@@ -133,7 +133,7 @@ void mailFinishingLink(http::RequestContext& context, const Account& account)
         .send(account.email, "Finish creating your Tarrowind account",
             "Hello " + account.alias + ",\n\nFollow this link to finish creating your account:\n\n" + link
                 + "\n\nThen log in with the app.  If you did not ask for an account, ignore this mail.\n",
-            context.now());
+            context.now(), token);
 }
 
 http::Reply createAccount(const http::Form& form, http::RequestContext& context)
@@ -157,7 +157,7 @@ http::Reply createAccount(const http::Form& form, http::RequestContext& context)
 http::Reply guestSession(http::RequestContext& context, const std::string& playerID)
 {
     http::Reply reply = success(GUEST_CREATED);
-    reply["session"] = SessionStore(context.db).open(playerID, context.now());
+    reply["session"] = sessionsOf(context).open(playerID, context.now());
     return reply;
 }
 

@@ -74,14 +74,33 @@ size_t utf8Length(std::string_view text)
     return length;
 }
 
-bool hasControlCharacters(std::string_view text)
+namespace {
+
+bool isControl(std::string_view text, size_t at, TextKind kind)
 {
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (kind == TextKind::MULTI_LINE && (byte == '\t' || byte == '\n' || byte == '\r'))
+        return false;
+    if (byte < 0x20 || byte == 0x7F)
+        return true;
+    // U+0080 to U+009F are written C2 80 to C2 9F.
+    return byte == 0xC2 && at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
+}
+
+bool holdsControl(std::string_view text, TextKind kind)
+{
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (isControl(text, at, kind))
             return true;
     }
     return false;
+}
+
+}
+
+bool isPlainText(std::string_view text, TextKind kind)
+{
+    return isValidUtf8(text) && !holdsControl(text, kind);
 }
 
 std::string emailKey(std::string_view email)

@@ -21,7 +21,11 @@ bool matchesEmailPattern(std::string_view text);
 bool isValidUtf8(std::string_view text);
 // Characters, not bytes; only meaningful for valid UTF-8.
 size_t utf8Length(std::string_view text);
-bool hasControlCharacters(std::string_view text);
+// Where line breaks and tabs belong to the text: only in what a multi-line text box makes.
+enum class TextKind { ONE_LINE, MULTI_LINE };
+// Valid UTF-8 without control characters (C0, DEL and C1: NUL, escapes, line breaks); a multi-line
+// text may hold CR, LF and TAB.
+bool isPlainText(std::string_view text, TextKind kind = TextKind::ONE_LINE);
 
 // ASCII letters lowered: e-mail addresses are looked up case-insensitively.
 std::string emailKey(std::string_view email);

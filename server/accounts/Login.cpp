@@ -2,9 +2,10 @@
 
 #include "server/accounts/AccountStore.h"
 #include "server/accounts/FieldChecks.h"
+#include "server/accounts/LoginThrottle.h"
 #include "server/accounts/PasswordHash.h"
 #include "server/accounts/PasswordResets.h"
-#include "server/accounts/SessionStore.h"
+#include "server/accounts/SessionGuard.h"
 
 namespace accounts {
 
@@ -51,18 +52,24 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
     if (email.size() > MAX_EMAIL * 4 || !isValidUtf8(email) || utf8Length(email) > MAX_EMAIL || !isLowerHex32(digest))
         return http::refusal(WRONG);
 
+    LoginThrottle throttle(context, email);
+    if (auto refusal = throttle.begin())
+        return http::refusal(*refusal);
     auto account = AccountStore(context.db).findByEmail(email);
-    if (!account || account->kind != AccountKind::Account || !account->passwordHash)
+    if (!account || account->kind != AccountKind::Account || !account->passwordHash) {
+        spendVerifyWork(digest, context.config.pbkdf2Iterations);
         return http::refusal(WRONG);
+    }
     bool current = verifyPassword(digest, *account->passwordHash);
     auto mailed = current ? std::nullopt : matchingMailedPassword(context.db, account->playerID, digest);
     if (!current && !mailed)
         return http::refusal(WRONG);
+    throttle.succeeded();
     if (!account->confirmed)
         return http::refusal(UNCONFIRMED);
 
     store::Transaction transaction(context.db);
-    SessionStore sessions(context.db);
+    SessionStore sessions = sessionsOf(context);
     std::string session = sessions.open(account->playerID, context.now());
     if (mailed) {
         // The first use of a mailed password makes it the password and ends every older session.

@@ -45,6 +45,11 @@ std::string hashPassword(std::string_view digest, int iterations)
     return std::string(SCHEME) + "$" + std::to_string(iterations) + "$" + salt + "$" + derive(digest, salt, iterations);
 }
 
+void spendVerifyWork(std::string_view digest, int iterations)
+{
+    derive(digest, std::string(SALT_BYTES * 2, '0'), iterations);
+}
+
 bool verifyPassword(std::string_view digest, std::string_view record)
 {
     auto parts = split(record, '$');

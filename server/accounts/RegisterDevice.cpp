@@ -1,7 +1,8 @@
 #include "server/accounts/AccountScripts.h"
 
+#include "server/accounts/Crypto.h"
 #include "server/accounts/FieldChecks.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 
 namespace accounts {
 
@@ -12,6 +13,30 @@ constexpr size_t MAX_TOKEN = 4096;
 constexpr size_t MAX_DEVICE_TYPE = 100;
 constexpr size_t MAX_APP_ID = 200;
 constexpr size_t MAX_VERSION = 16;
+
+constexpr const char* TAKEN = "This device token is registered by another device.";
+
+struct Binding {
+    std::string playerID;
+    std::optional<std::string> secretHash;
+};
+
+std::optional<Binding> bindingOf(store::Database& db, const std::string& token)
+{
+    auto statement = db.query("SELECT player_id, secret_hash FROM devices WHERE token = ?", token);
+    if (!statement.step())
+        return std::nullopt;
+    return Binding { statement.text(0), statement.optionalText(1) };
+}
+
+// A token stays with its player, who may renew its secret (a reinstalled app makes a new one); it
+// moves to another player only for a registration that brings the secret it was registered with.
+bool mayBind(const std::optional<Binding>& bound, const std::string& playerID, const std::string& secret)
+{
+    if (!bound || bound->playerID == playerID)
+        return true;
+    return bound->secretHash && equalsConstantTime(*bound->secretHash, sha256Hex(secret));
+}
 
 bool isPrintableAscii(const std::string& text, size_t maxLength)
 {
@@ -26,7 +51,7 @@ bool isPrintableAscii(const std::string& text, size_t maxLength)
 
 bool isShortText(const std::string& text, size_t maxLength)
 {
-    return isValidUtf8(text) && !hasControlCharacters(text) && utf8Length(text) <= maxLength;
+    return isPlainText(text) && utf8Length(text) <= maxLength;
 }
 
 http::Reply accepted()
@@ -44,7 +69,7 @@ http::Reply registerDevice(const http::Form& form, http::RequestContext& context
     // Registrations before a login, or from a device without a push token, carry nothing to keep.
     if (form.get("playerID").empty() || token.empty() || token == NO_TOKEN)
         return accepted();
-    std::string playerID = http::requireSession(form, context);
+    std::string playerID = requireSession(form, context);
 
     const std::string& platform = form.get("platform");
     if (!isPrintableAscii(token, MAX_TOKEN))
@@ -58,15 +83,20 @@ http::Reply registerDevice(const http::Form& form, http::RequestContext& context
     if (!isPrintableAscii(form.get("version"), MAX_VERSION))
         return http::refusal("The app version is not valid.");
 
+    const std::string& secret = form.get("deviceSecret");
+    if (!isLowerHex32(secret))
+        return http::refusal("The device secret is not valid.");
+
     store::Transaction transaction(context.db);
-    // A token belongs to the device's newest player.
+    if (!mayBind(bindingOf(context.db, token), playerID, secret))
+        return http::refusal(TAKEN);
     context.db
-        .query("INSERT INTO devices (token, player_id, platform, device_type, app_id, version, updated_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (token) DO UPDATE SET player_id = excluded.player_id, "
+        .query("INSERT INTO devices (token, player_id, platform, device_type, app_id, version, updated_at, secret_hash) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (token) DO UPDATE SET player_id = excluded.player_id, "
                "platform = excluded.platform, device_type = excluded.device_type, app_id = excluded.app_id, "
-               "version = excluded.version, updated_at = excluded.updated_at",
+               "version = excluded.version, updated_at = excluded.updated_at, secret_hash = excluded.secret_hash",
             token, playerID, std::stoi(platform), form.get("deviceType"), form.get("appBundle"), form.get("version"),
-            context.now())
+            context.now(), sha256Hex(secret))
         .run();
     transaction.commit();
     return accepted();

@@ -38,7 +38,7 @@ void mailPassword(http::RequestContext& context, const Account& account, const s
             "Hello " + account.alias + ",\n\nYour new password is: " + password
                 + "\n\nLog in with it in the app; you will then choose a password of your own.  Until you use it, "
                   "your old password still works.\n",
-            context.now());
+            context.now(), password);
 }
 
 }
@@ -48,7 +48,7 @@ http::Reply resetPassword(const http::Form& form, http::RequestContext& context)
     const std::string& address = form.get("tag");
     if (address.empty())
         return http::refusal(NO_ADDRESS);
-    if (!isValidUtf8(address) || hasControlCharacters(address) || utf8Length(address) > MAX_EMAIL)
+    if (!isPlainText(address) || utf8Length(address) > MAX_EMAIL)
         return http::refusal(BAD_ADDRESS);
 
     AccountStore accounts(context.db);

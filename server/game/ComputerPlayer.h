@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/game/ComputerView.h"
 #include "server/game/Round.h"
 #include "server/game/ScoringRules.h"
 #include "server/game/TarrowindHand.h"
@@ -10,16 +11,26 @@
 
 namespace server::game {
 
-// The computer's placement of the cards dealt to `hand` this turn; a pure, deterministic function.
-// The turn that completes the board never mis-sets when any placement of its cards avoids it, and on
-// earlier turns the rows are kept in order (top no stronger than middle, middle no stronger than
-// bottom) whenever a placement allows, which keeps every later turn safe. It discards in pineapple and
-// gives the joker the card that makes the best board.
+// How much the computer may think per turn: the simulated finishes of the round it spreads over its
+// candidate placements. The default keeps a turn within a few milliseconds of one core.
+struct ComputerBudget {
+    int simulations { 1200 };
+    int candidates { 24 }; // placements kept for simulation after a quick judgement
+};
+
+// The computer's placement of this turn's cards. Each candidate placement is judged by finishing the
+// round many times over the cards it has not seen (both boards, by a quick policy) and scoring it by
+// the rules; the same view and seed give the same choice. A placement that completes the board is never
+// mis-set when another is not, and one that leaves the board beyond saving is taken only when every one
+// does. A whole fantasy-land hand is set by searching every legal setting.
+TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules, const ComputerBudget& budget = {});
+// The same for a hand alone (the other board unknown), its seed drawn from the hand.
 TurnPlay chooseComputerTurn(const TarrowindHand& hand, bool fantasy, const ScoringRules& rules);
 
 // Plays every turn that falls to `computer` in a row (it may play several when the other board is
-// complete), until it is the other player's turn or the round is scored.
+// complete), until it is the other player's turn or the round is scored. Each turn is chosen from what
+// the computer may see of the record, its seed drawn from the round's `seed`.
 TurnOutcome playComputerTurns(const Game& stored, const ScoringRules& rules, std::uint64_t seed,
-    const std::string& computer);
+    const std::string& computer, const ComputerBudget& budget = {});
 
 }

@@ -1,5 +1,7 @@
 #include "server/game/Evaluator.h"
 
+#include "server/game/HandTables.h"
+
 #include <algorithm>
 
 namespace server::game {
@@ -44,23 +46,6 @@ Category categoryOfGroups(const std::array<RankGroup, 5>& groups, int size)
     return Category::HIGH_CARD;
 }
 
-// The top rank of a straight among five distinct ranks, or 0.
-int straightTop(const std::array<RankGroup, 5>& groups, int size)
-{
-    if (size != 5)
-        return 0;
-    if (groups[0].rank - groups[4].rank == 4)
-        return groups[0].rank;
-    if (groups[0].rank == ACE && groups[1].rank == 5)
-        return 5;
-    return 0;
-}
-
-bool isFlush(std::span<const Card, 5> cards)
-{
-    return std::all_of(cards.begin(), cards.end(), [&](const Card& card) { return card.suit == cards[0].suit; });
-}
-
 }
 
 std::uint32_t HandValue::key() const
@@ -82,32 +67,29 @@ HandValue evaluateGroups(std::span<const Card> cards)
     return value;
 }
 
-HandValue evaluateFive(std::span<const Card, 5> cards)
+HandValue evaluateFive(std::span<const Card, 5> cards) { return HandTables::get().value(rankOfFive(cards)); }
+
+HandValue evaluateThree(std::span<const Card, 3> cards) { return HandTables::get().value(rankOfThree(cards)); }
+
+HandRank rankOfFive(std::span<const Card, 5> cards)
 {
-    std::array<RankGroup, 5> groups {};
-    const int size = groupRanks(cards, groups);
-    const int top = straightTop(groups, size);
-    const bool flush = isFlush(cards);
-    HandValue value;
-    if (top > 0) {
-        value.category = flush ? Category::STRAIGHT_FLUSH : Category::STRAIGHT;
-        value.ranks[0] = top;
-        return value;
-    }
-    value.category = categoryOfGroups(groups, size);
-    if (flush && value.category < Category::FLUSH)
-        value.category = Category::FLUSH;
-    for (int index = 0; index < size; ++index)
-        value.ranks[index] = groups[index].rank;
-    return value;
+    const char suit = cards[0].suit;
+    const bool flush = cards[1].suit == suit && cards[2].suit == suit && cards[3].suit == suit && cards[4].suit == suit;
+    return HandTables::get().fiveOfRanks(cards[0].rank - 2, cards[1].rank - 2, cards[2].rank - 2, cards[3].rank - 2,
+        cards[4].rank - 2, flush);
 }
 
-HandValue evaluateThree(std::span<const Card, 3> cards) { return evaluateGroups(cards); }
+HandRank rankOfThree(std::span<const Card, 3> cards)
+{
+    return HandTables::get().threeOfRanks(cards[0].rank - 2, cards[1].rank - 2, cards[2].rank - 2);
+}
 
 HandValue evaluateRow(std::span<const Card> cards)
 {
     if (cards.size() == 5)
         return evaluateFive(cards.first<5>());
+    if (cards.size() == 3)
+        return evaluateThree(cards.first<3>());
     return evaluateGroups(cards);
 }
 

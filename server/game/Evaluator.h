@@ -35,6 +35,14 @@ struct HandValue {
     bool operator==(const HandValue& other) const { return key() == other.key(); }
 };
 
+// The strength of a row as one number that orders rows exactly as `HandValue` does, five-card and
+// three-card rows in one order (so a top row compares with a middle row by its number).
+using HandRank = std::uint16_t;
+
+// Table lookups: what every evaluation below rests on.
+HandRank rankOfFive(std::span<const Card, 5> cards);
+HandRank rankOfThree(std::span<const Card, 3> cards);
+
 // A five-card row: straights (A-2-3-4-5 the lowest) and flushes count; a card may repeat (the joker's choice).
 HandValue evaluateFive(std::span<const Card, 5> cards);
 // A top row of three: high card, pair or trips only.

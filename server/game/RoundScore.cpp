@@ -1,5 +1,6 @@
 #include "server/game/RoundScore.h"
 
+#include "server/game/BoardRanks.h"
 #include "server/game/Game.h"
 #include "server/game/JsonText.h"
 
@@ -7,58 +8,94 @@ namespace server::game {
 
 namespace {
 
-int compareRows(const HandValue& mine, const HandValue& theirs)
-{
-    if (mine == theirs)
-        return 0;
-    return mine > theirs ? 1 : -1;
-}
+// The numbers of the rules that every round needs, read once per scoring.
+struct Settings {
+    int win { 0 };
+    int scoop { 0 };
+    bool royaltiesOnLosingHand { true };
+    bool fantasyLand { false };
 
-std::array<int, 3> royalties(const BoardValue& board, const ScoringRules& rules)
-{
-    return { rules.topRoyalty(board.rows[SHORT]), rules.middleRoyalty(board.rows[MIDDLE]),
-        rules.bottomRoyalty(board.rows[LONG]) };
-}
+    explicit Settings(const ScoringRules& rules)
+        : win(rules.win())
+        , scoop(rules.scoop())
+        , royaltiesOnLosingHand(rules.royaltiesOnLosingHand())
+        , fantasyLand(rules.fantasyLand())
+    {
+    }
+};
 
-bool meets(const HandValue& row, std::optional<HandValue> threshold) { return threshold && row >= *threshold; }
+// One board as the scoring meets it: its row keys and whether it is mis-set, worked out once.
+struct Side {
+    const BoardValue& board;
+    bool playedInFantasyLand;
+    std::array<std::uint32_t, 3> keys { board.rows[SHORT].key(), board.rows[MIDDLE].key(), board.rows[LONG].key() };
+    bool misset { keys[LONG] < keys[MIDDLE] || keys[MIDDLE] < keys[SHORT] };
+};
+
+// The fantasy-land thresholds, each read from the rules at most once per scoring.
+class Thresholds {
+public:
+    explicit Thresholds(const ScoringRules& rules)
+        : m_rules(rules)
+    {
+    }
+    bool met(const HandValue& row, FantasyThreshold which)
+    {
+        std::optional<std::optional<HandValue>>& slot = m_read[static_cast<int>(which)];
+        if (!slot)
+            slot = m_rules.threshold(which);
+        return *slot && row >= **slot;
+    }
+
+private:
+    const ScoringRules& m_rules;
+    std::array<std::optional<std::optional<HandValue>>, 4> m_read;
+};
+
+bool earns(const Side& side, Thresholds& thresholds, bool fantasyLand)
+{
+    if (!fantasyLand || side.misset)
+        return false;
+    const BoardValue& board = side.board;
+    if (!side.playedInFantasyLand)
+        return thresholds.met(board.rows[SHORT], FantasyThreshold::ENTER);
+    return thresholds.met(board.rows[SHORT], FantasyThreshold::STAY_TOP)
+        || thresholds.met(board.rows[MIDDLE], FantasyThreshold::STAY_MIDDLE)
+        || thresholds.met(board.rows[LONG], FantasyThreshold::STAY_BOTTOM);
+}
 
 // Rows won (+1), lost (-1) or tied (0) by the first board; a mis-set board loses every row to one that isn't.
-std::array<int, 3> rowOutcomes(const BoardValue& first, const BoardValue& second)
+std::array<int, 3> rowOutcomes(const Side& first, const Side& second)
 {
-    const bool firstMisset = first.isMisset();
-    const bool secondMisset = second.isMisset();
-    if (firstMisset && secondMisset)
+    if (first.misset && second.misset)
         return { 0, 0, 0 };
-    if (firstMisset)
+    if (first.misset)
         return { -1, -1, -1 };
-    if (secondMisset)
+    if (second.misset)
         return { 1, 1, 1 };
-    return { compareRows(first.rows[SHORT], second.rows[SHORT]), compareRows(first.rows[MIDDLE], second.rows[MIDDLE]),
-        compareRows(first.rows[LONG], second.rows[LONG]) };
+    std::array<int, 3> outcomes {};
+    for (int row = SHORT; row <= LONG; ++row)
+        outcomes[row] = first.keys[row] == second.keys[row] ? 0 : first.keys[row] > second.keys[row] ? 1 : -1;
+    return outcomes;
 }
 
-// Royalties that count for a board: none when mis-set, and only on rows won when the rules say so.
-std::array<int, 3> countedRoyalties(const BoardValue& board, const std::array<int, 3>& outcomes, const ScoringRules& rules)
-{
-    if (board.isMisset())
-        return { 0, 0, 0 };
-    std::array<int, 3> counted = royalties(board, rules);
-    for (int row = SHORT; row <= LONG; ++row) {
-        if (!rules.royaltiesOnLosingHand() && outcomes[row] != 1)
-            counted[row] = 0;
-    }
-    return counted;
-}
-
-RoundScore rowsAndScoop(const BoardValue& board, const std::array<int, 3>& outcomes, const ScoringRules& rules)
+// Rows and scoop, then the royalties that count: none when mis-set, and only on rows won when the rules say so.
+RoundScore rowsScoopAndRoyalties(const Side& side, const std::array<int, 3>& outcomes, const Settings& settings,
+    const ScoringRules& rules)
 {
     RoundScore score;
-    score.misset = board.isMisset();
-    score.shortHandStandard = outcomes[SHORT] * rules.win();
-    score.middleHandStandard = outcomes[MIDDLE] * rules.win();
-    score.longHandStandard = outcomes[LONG] * rules.win();
+    score.misset = side.misset;
+    score.shortHandStandard = outcomes[SHORT] * settings.win;
+    score.middleHandStandard = outcomes[MIDDLE] * settings.win;
+    score.longHandStandard = outcomes[LONG] * settings.win;
     const int sum = outcomes[SHORT] + outcomes[MIDDLE] + outcomes[LONG];
-    score.scoop = sum == 3 ? rules.scoop() : sum == -3 ? -rules.scoop() : 0;
+    score.scoop = sum == 3 ? settings.scoop : sum == -3 ? -settings.scoop : 0;
+    if (side.misset)
+        return score;
+    auto counts = [&](int row) { return settings.royaltiesOnLosingHand || outcomes[row] == 1; };
+    score.shortHand = counts(SHORT) ? rules.topRoyalty(side.board.rows[SHORT]) : 0;
+    score.middleHand = counts(MIDDLE) ? rules.middleRoyalty(side.board.rows[MIDDLE]) : 0;
+    score.longHand = counts(LONG) ? rules.bottomRoyalty(side.board.rows[LONG]) : 0;
     return score;
 }
 
@@ -91,26 +128,20 @@ std::string scoreDetailText(const RoundScores& scores)
 
 bool earnsFantasyLand(const BoardValue& board, bool playedInFantasyLand, const ScoringRules& rules)
 {
-    if (!rules.fantasyLand() || board.isMisset())
-        return false;
-    if (!playedInFantasyLand)
-        return meets(board.rows[SHORT], rules.threshold(FantasyThreshold::ENTER));
-    return meets(board.rows[SHORT], rules.threshold(FantasyThreshold::STAY_TOP))
-        || meets(board.rows[MIDDLE], rules.threshold(FantasyThreshold::STAY_MIDDLE))
-        || meets(board.rows[LONG], rules.threshold(FantasyThreshold::STAY_BOTTOM));
+    Thresholds thresholds(rules);
+    return earns(Side { board, playedInFantasyLand }, thresholds, rules.fantasyLand());
 }
 
 std::pair<RoundScore, RoundScore> scoreBoards(const BoardPlay& first, const BoardPlay& second,
     const ScoringRules& rules, bool lastRound)
 {
-    const std::array<int, 3> outcomes = rowOutcomes(first.board, second.board);
+    const Settings settings(rules);
+    const Side firstSide { first.board, first.playedInFantasyLand };
+    const Side secondSide { second.board, second.playedInFantasyLand };
+    const std::array<int, 3> outcomes = rowOutcomes(firstSide, secondSide);
     const std::array<int, 3> against { -outcomes[SHORT], -outcomes[MIDDLE], -outcomes[LONG] };
-    RoundScore one = rowsAndScoop(first.board, outcomes, rules);
-    RoundScore two = rowsAndScoop(second.board, against, rules);
-    const std::array<int, 3> royaltyOne = countedRoyalties(first.board, outcomes, rules);
-    const std::array<int, 3> royaltyTwo = countedRoyalties(second.board, against, rules);
-    one.shortHand = royaltyOne[SHORT], one.middleHand = royaltyOne[MIDDLE], one.longHand = royaltyOne[LONG];
-    two.shortHand = royaltyTwo[SHORT], two.middleHand = royaltyTwo[MIDDLE], two.longHand = royaltyTwo[LONG];
+    RoundScore one = rowsScoopAndRoyalties(firstSide, outcomes, settings, rules);
+    RoundScore two = rowsScoopAndRoyalties(secondSide, against, settings, rules);
 
     const long long royaltyDifference = one.shortHand + one.middleHand + one.longHand
         - (two.shortHand + two.middleHand + two.longHand);
@@ -120,11 +151,13 @@ std::pair<RoundScore, RoundScore> scoreBoards(const BoardPlay& first, const Boar
     one.punishmentBonus = first.playedInFantasyLand && one.roundFinal < 0;
     two.punishmentBonus = second.playedInFantasyLand && two.roundFinal < 0;
     if (one.punishmentBonus || two.punishmentBonus) {
-        one.roundFinal *= rules.fantasyLandLose();
-        two.roundFinal *= rules.fantasyLandLose();
+        const int multiplier = rules.fantasyLandLose();
+        one.roundFinal *= multiplier;
+        two.roundFinal *= multiplier;
     }
-    one.fantasy = !lastRound && earnsFantasyLand(first.board, first.playedInFantasyLand, rules);
-    two.fantasy = !lastRound && earnsFantasyLand(second.board, second.playedInFantasyLand, rules);
+    Thresholds thresholds(rules);
+    one.fantasy = !lastRound && earns(firstSide, thresholds, settings.fantasyLand);
+    two.fantasy = !lastRound && earns(secondSide, thresholds, settings.fantasyLand);
     return { one, two };
 }
 
@@ -138,12 +171,15 @@ Expected<RoundScores> scoreRound(const Game& game, const ScoringRules& rules)
     const TarrowindHand* secondHand = game.hand(secondID);
     if (!firstHand || !secondHand)
         return fail("The game lacks a player's hand.");
-    Expected<BoardValue> firstBoard = evaluateBoard(*firstHand);
-    Expected<BoardValue> secondBoard = evaluateBoard(*secondHand);
-    if (!firstBoard || !secondBoard)
+    const std::optional<BoardRanks> firstRanks = rankBoard(*firstHand);
+    const std::optional<BoardRanks> secondRanks = rankBoard(*secondHand);
+    if (!firstRanks || !secondRanks)
         return fail("Both boards must be complete before the round is scored.");
-    auto [one, two] = scoreBoards({ firstBoard.value(), game.isInFantasyLand(firstID) },
-        { secondBoard.value(), game.isInFantasyLand(secondID) }, rules, game.round() >= rules.rounds());
+    auto values = [](const BoardRanks& ranks) {
+        return BoardValue { { valueOfRank(ranks.rows[SHORT]), valueOfRank(ranks.rows[MIDDLE]), valueOfRank(ranks.rows[LONG]) } };
+    };
+    auto [one, two] = scoreBoards({ values(*firstRanks), game.isInFantasyLand(firstID) },
+        { values(*secondRanks), game.isInFantasyLand(secondID) }, rules, game.round() >= rules.rounds());
     return RoundScores { { firstID, one }, { secondID, two } };
 }
 

@@ -20,6 +20,7 @@ struct SubmittedHand {
     std::optional<std::string> discard;
     std::optional<std::string> jokerValue;
     std::optional<int> jokerWhichHand;
+    std::optional<long long> turns; // the record's turn count as the sender last saw it
 };
 
 const char* ROW_NAMES[] = { "top", "middle", "bottom" };
@@ -46,6 +47,8 @@ SubmittedHand readSubmittedHand(const std::string& player, std::string_view game
     if (!hand)
         throw BadTurn("Your hand in the game data is not a JSON object.");
     SubmittedHand submitted;
+    if (auto turns = game->find("m_turns"); turns != game->end())
+        submitted.turns = wholeNumber(*turns);
     for (int row = SHORT; row <= LONG; ++row) {
         std::optional<std::string> text = optionalText(*hand, rowKey(row));
         submitted.rows[row] = splitCodes(text.value_or(""));
@@ -99,6 +102,16 @@ bool sameRows(const TarrowindHand& hand, const SubmittedHand& submitted)
             return false;
     }
     return true;
+}
+
+// The request of a turn already applied, sent again: it carries the record from before that turn (fewer
+// turns than stored) and the board, discard and joker card as they now stand. A record as current as
+// the stored one that adds nothing is not a resend but a turn that leaves its cards out.
+bool isResend(const Game& stored, const TarrowindHand& hand, const SubmittedHand& submitted)
+{
+    return hand.placedCount() > 0 && submitted.turns && *submitted.turns < stored.m_turns.value_or(0)
+        && sameRows(hand, submitted) && submitted.discard == hand.m_discard
+        && (!hand.m_jokerValue || submitted.jokerValue == hand.m_jokerValue);
 }
 
 // A submitted board whose joker was given its card: that card stands back as "RR" in the joker's row.
@@ -277,8 +290,7 @@ TurnOutcome submitTurn(const Game& stored, const ScoringRules& rules, std::uint6
     Expected<SubmittedHand> submitted = submittedHand(player, submittedGameData);
     if (!submitted)
         return refused(stored, submitted.error());
-    // A turn already applied comes back with the rows as stored; a fresh turn always adds a card.
-    if (hand->placedCount() > 0 && sameRows(*hand, submitted.value()))
+    if (isResend(stored, *hand, submitted.value()))
         return TurnOutcome { TurnVerdict::REPEATED, stored, std::nullopt, {} };
     if (std::optional<std::string> refusal = turnRefusal(stored, player))
         return refused(stored, *refusal);

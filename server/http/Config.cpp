@@ -1,51 +1,128 @@
 #include "server/http/Config.h"
 
+#include "BuildSettings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace http {
 
 namespace {
 
-std::string requiredText(const nlohmann::json& json, const char* name)
+using Json = nlohmann::json;
+
+ConfigError badKey(const std::string& key, const std::string& reason)
 {
-    auto found = json.find(name);
-    if (found == json.end() || !found->is_string() || found->get<std::string>().empty())
-        throw ConfigError(std::string("config: \"") + name + "\" must be a non-empty text");
-    return found->get<std::string>();
+    return ConfigError("config key \"" + key + "\": " + reason);
+}
+
+std::string text(const Json& value, const std::string& key, bool mayBeEmpty = true)
+{
+    if (!value.is_string())
+        throw badKey(key, "must be a text");
+    if (!mayBeEmpty && value.get<std::string>().empty())
+        throw badKey(key, "must not be empty");
+    return value.get<std::string>();
+}
+
+int wholeNumber(const Json& value, const std::string& key, int low, int high)
+{
+    if (!value.is_number_integer() || value < low || value > high)
+        throw badKey(key, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    return value.get<int>();
+}
+
+bool truth(const Json& value, const std::string& key)
+{
+    if (!value.is_boolean())
+        throw badKey(key, "must be true or false");
+    return value.get<bool>();
+}
+
+// Calls read(key, value) for each key, refusing one that `known` lacks.
+template <typename Read>
+void eachKey(const Json& object, const std::string& prefix, const std::map<std::string, Read>& known)
+{
+    for (const auto& [key, value] : object.items()) {
+        auto found = known.find(key);
+        if (found == known.end())
+            throw badKey(prefix + key, "unknown key");
+        found->second(prefix + key, value);
+    }
+}
+
+bool isLoopbackUrl(const std::string& url)
+{
+    for (const char* start : { "smtp://127.", "smtp://localhost", "smtp://[::1]" })
+        if (url.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+SmtpSettings parseSmtp(const Json& object)
+{
+    if (!object.is_object())
+        throw badKey("smtp", "must be an object");
+    SmtpSettings smtp;
+    using Read = std::function<void(const std::string&, const Json&)>;
+    eachKey<Read>(object, "smtp.",
+        {
+            { "url", [&](auto& key, auto& value) { smtp.url = text(value, key); } },
+            { "from", [&](auto& key, auto& value) { smtp.from = text(value, key); } },
+            { "startTls", [&](auto& key, auto& value) { smtp.startTls = truth(value, key); } },
+            { "username", [&](auto& key, auto& value) { smtp.username = text(value, key); } },
+            { "password", [&](auto& key, auto& value) { smtp.password = text(value, key); } },
+            { "caFile", [&](auto& key, auto& value) { smtp.caFile = text(value, key); } },
+            { "retrySeconds", [&](auto& key, auto& value) { smtp.retrySeconds = wholeNumber(value, key, 1, 86400); } },
+            { "maxRetrySeconds", [&](auto& key, auto& value) { smtp.maxRetrySeconds = wholeNumber(value, key, 1, 86400); } },
+        });
+    if (smtp.url.empty())
+        return smtp;
+    if (smtp.url.rfind("smtp://", 0) != 0 && smtp.url.rfind("smtps://", 0) != 0)
+        throw badKey("smtp.url", "must start with smtp:// or smtps://");
+    if (smtp.url.find('@') != std::string::npos)
+        throw badKey("smtp.url", "must not hold a login; use smtp.username and smtp.password");
+    if (smtp.from.empty())
+        throw badKey("smtp.from", "must be given with smtp.url");
+    // A password goes over the network only inside TLS, unless the relay is on this machine.
+    bool encrypted = smtp.startTls || smtp.url.rfind("smtps://", 0) == 0;
+    if (!smtp.username.empty() && !encrypted && !isLoopbackUrl(smtp.url))
+        throw badKey("smtp.username", "a login needs smtps:// or \"startTls\": true");
+    if (smtp.maxRetrySeconds < smtp.retrySeconds)
+        throw badKey("smtp.maxRetrySeconds", "must not be below smtp.retrySeconds");
+    return smtp;
 }
 
 }
 
 Config parseConfig(const std::string& text)
 {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    Json json = Json::parse(text, nullptr, false, true);
+    if (json.is_discarded())
+        throw ConfigError("config: not valid JSON");
     if (!json.is_object())
         throw ConfigError("config: not a JSON object");
     Config config;
-    config.requestKey = requiredText(json, "requestKey");
-    config.passwordSalt = requiredText(json, "passwordSalt");
-    config.mailFolder = requiredText(json, "mailFolder");
-    auto iterations = json.find("pbkdf2Iterations");
-    if (iterations != json.end()) {
-        if (!iterations->is_number_integer() || *iterations < 1 || *iterations > 10000000)
-            throw ConfigError("config: \"pbkdf2Iterations\" must be a whole number from 1 to 10000000");
-        config.pbkdf2Iterations = iterations->get<int>();
-    }
-    auto baseUrl = json.find("baseUrl");
-    if (baseUrl != json.end()) {
-        if (!baseUrl->is_string())
-            throw ConfigError("config: \"baseUrl\" must be a text");
-        config.baseUrl = baseUrl->get<std::string>();
-    }
-    auto database = json.find("database");
-    if (database != json.end()) {
-        if (!database->is_string() || database->get<std::string>().empty())
-            throw ConfigError("config: \"database\" must be a non-empty text");
-        config.database = database->get<std::string>();
-    }
+    using Read = std::function<void(const std::string&, const Json&)>;
+    eachKey<Read>(json, "",
+        {
+            { "requestKey", [&](auto& key, auto& value) { config.requestKey = http::text(value, key, false); } },
+            { "passwordSalt", [&](auto& key, auto& value) { config.passwordSalt = http::text(value, key, false); } },
+            { "mailFolder", [&](auto& key, auto& value) { config.mailFolder = http::text(value, key, false); } },
+            { "pbkdf2Iterations", [&](auto& key, auto& value) { config.pbkdf2Iterations = wholeNumber(value, key, 1, 10000000); } },
+            { "baseUrl", [&](auto& key, auto& value) { config.baseUrl = http::text(value, key); } },
+            { "database", [&](auto& key, auto& value) { config.database = http::text(value, key, false); } },
+            { "sessionExpiryDays", [&](auto& key, auto& value) { config.sessionExpiryDays = wholeNumber(value, key, 1, 36500); } },
+            { "tlsCertificate", [&](auto& key, auto& value) { config.tlsCertificate = http::text(value, key); } },
+            { "tlsKey", [&](auto& key, auto& value) { config.tlsKey = http::text(value, key); } },
+            { "smtp", [&](auto&, auto& value) { config.smtp = parseSmtp(value); } },
+        });
+    for (const char* required : { "requestKey", "passwordSalt" })
+        if (!json.contains(required))
+            throw badKey(required, "missing");
     return config;
 }
 
@@ -54,9 +131,38 @@ Config loadConfig(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw ConfigError("config: cannot read " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseConfig(text.str());
+    std::ostringstream content;
+    content << file.rdbuf();
+    try {
+        return parseConfig(content.str());
+    } catch (const ConfigError& error) {
+        throw ConfigError(path + ": " + error.what());
+    }
+}
+
+Config builtinConfig()
+{
+    Config config;
+    config.requestKey = buildsettings::REQUEST_KEY;
+    config.passwordSalt = buildsettings::PASSWORD_SALT;
+    return config;
+}
+
+ConfigSource findConfig(const std::string& commandLinePath, const std::optional<std::string>& environmentPath,
+    const std::function<bool(const std::string&)>& exists)
+{
+    if (!commandLinePath.empty())
+        return { commandLinePath, "--config" };
+    if (environmentPath && !environmentPath->empty())
+        return { *environmentPath, std::string("$") + CONFIG_VARIABLE };
+    if (exists(SYSTEM_CONFIG))
+        return { SYSTEM_CONFIG, SYSTEM_CONFIG };
+    return { "", "built-in settings" };
+}
+
+Config loadConfig(const ConfigSource& source)
+{
+    return source.path.empty() ? builtinConfig() : loadConfig(source.path);
 }
 
 }

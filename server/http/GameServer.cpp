@@ -4,7 +4,8 @@
 #include "server/store/Migrations.h"
 #include "server/store/Retry.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -19,7 +20,7 @@ constexpr const char* TOO_LARGE = "The request is too large.";
 constexpr const char* UNREADABLE = "The request could not be read.";
 constexpr const char* FAILED = "The game server could not answer.  Please try again later.";
 constexpr const char* JSON_TYPE = "application/json";
-constexpr size_t KEEP_ALIVE_REQUESTS = 1000;
+constexpr const char* BASE_PATH = "/tarrowind";
 
 using Clocked = std::chrono::steady_clock;
 
@@ -28,65 +29,13 @@ double millisecondsSince(Clocked::time_point start)
     return std::chrono::duration<double, std::milli>(Clocked::now() - start).count();
 }
 
-void sendJson(httplib::Response& response, int status, const Reply& reply)
+HttpResponse json(int status, const Reply& reply)
 {
+    HttpResponse response;
     response.status = status;
-    response.set_content(dumpReply(reply), JSON_TYPE);
-}
-
-// TooLarge bodies were read to their end, so their connection can serve the next request.
-enum class Body { Read, TooLarge, Unread, Broken };
-
-// A larger body is not even read: the connection is closed instead.
-constexpr size_t MAX_DRAINED = 1024 * 1024;
-
-// Our own reading: the library's form parsing refuses bodies over 8 KiB before any handler runs.
-Body readBody(const httplib::Request& request, const httplib::ContentReader& reader, std::string& body)
-{
-    if (request.get_header_value("Transfer-Encoding") != "chunked") {
-        // Without a length there is no body; reading would wait for the connection to close.
-        if (!request.has_header("Content-Length"))
-            return Body::Read;
-        const std::string length = request.get_header_value("Content-Length");
-        size_t declared = 0;
-        auto [end, problem] = std::from_chars(length.data(), length.data() + length.size(), declared);
-        if (problem == std::errc::result_out_of_range || (problem == std::errc() && declared > MAX_DRAINED))
-            return Body::Unread;
-        if (problem != std::errc() || end != length.data() + length.size())
-            return Body::Broken;
-        if (declared == 0)
-            return Body::Read;
-    }
-    size_t received = 0;
-    bool complete = reader([&](const char* data, size_t size) {
-        received += size;
-        if (received <= MAX_BODY)
-            body.append(data, size);
-        return received <= MAX_DRAINED;
-    });
-    if (!complete)
-        return received > MAX_DRAINED ? Body::Unread : Body::Broken;
-    return received > MAX_BODY ? Body::TooLarge : Body::Read;
-}
-
-bool refuseUnreadBody(Body outcome, httplib::Response& response, int& status)
-{
-    if (outcome == Body::Read)
-        return false;
-    bool broken = outcome == Body::Broken;
-    status = broken ? 400 : 413;
-    sendJson(response, status, refusal(broken ? UNREADABLE : TOO_LARGE));
-    if (outcome != Body::TooLarge)
-        response.set_header("Connection", "close");
-    return true;
-}
-
-Form queryFields(const httplib::Request& request)
-{
-    std::map<std::string, std::string> fields;
-    for (const auto& [name, value] : request.params)
-        fields[name] = value;
-    return Form(std::move(fields));
+    response.contentType = JSON_TYPE;
+    response.body = dumpReply(reply);
+    return response;
 }
 
 const char* errorMessage(int status)
@@ -100,6 +49,31 @@ const char* errorMessage(int status)
     return UNREADABLE;
 }
 
+// Form bodies only: a multipart body is no form.
+bool isMultipart(const HttpRequest& request)
+{
+    std::string type = request.header("content-type").substr(0, 10);
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return type == "multipart/";
+}
+
+// The name under /tarrowind/, or an empty text for a path outside it.
+std::string namedPath(const std::string& path)
+{
+    std::string prefix = std::string(BASE_PATH) + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    std::string name = path.substr(prefix.size());
+    return name.find('/') == std::string::npos ? name : std::string();
+}
+
+std::shared_ptr<const TlsContext> tlsFor(const ServerSetup& setup)
+{
+    if (setup.tlsCertificate.empty() && setup.tlsKey.empty())
+        return nullptr;
+    return std::make_shared<const TlsContext>(setup.tlsCertificate, setup.tlsKey);
+}
+
 }
 
 GameServer::GameServer(ServerSetup setup)
@@ -108,12 +82,25 @@ GameServer::GameServer(ServerSetup setup)
     , m_log(m_setup.log ? *m_setup.log : std::cout)
     , m_connections(m_setup.databasePath)
 {
+    FrontSettings front { m_setup.threads, 0, m_setup.requestTimeout, m_setup.idleTimeout, 1000, tlsFor(m_setup) };
     {
         store::Database db(m_setup.databasePath);
         store::migrate(db);
     }
     std::filesystem::create_directories(m_setup.config.mailFolder);
-    installRoutes();
+    m_front = std::make_unique<HttpFront>(
+        std::move(front),
+        [this](const HttpRequest& request) {
+            try {
+                return answer(request);
+            } catch (const std::exception&) {
+                m_log.error("-", "unexpected failure");
+                auto failed = json(500, refusal(FAILED));
+                failed.close = true;
+                return failed;
+            }
+        },
+        [this] { m_log.request("-", "-", 408, -1); });
 }
 
 GameServer::~GameServer()
@@ -123,104 +110,83 @@ GameServer::~GameServer()
 
 int GameServer::bind(const std::string& host, int port)
 {
-    int bound = port;
-    if (port == 0)
-        bound = m_http.bind_to_any_port(host);
-    else if (!m_http.bind_to_port(host, port))
-        bound = -1;
-    if (bound > 0 && m_setup.config.baseUrl.empty())
-        m_setup.config.baseUrl = "http://" + host + ":" + std::to_string(bound) + "/tarrowind";
+    int bound = m_front->bind(host, port);
+    if (bound > 0 && m_setup.config.baseUrl.empty()) {
+        std::string scheme = m_setup.tlsCertificate.empty() ? "http" : "https";
+        m_setup.config.baseUrl = scheme + "://" + host + ":" + std::to_string(bound) + BASE_PATH;
+    }
     return bound;
 }
 
 bool GameServer::listen()
 {
-    return m_http.listen_after_bind();
+    return m_front->run();
 }
 
 void GameServer::stop()
 {
-    m_http.stop();
+    m_front->stop();
 }
 
 bool GameServer::isRunning() const
 {
-    return m_http.is_running();
+    return m_front->isRunning();
 }
 
-void GameServer::installRoutes()
-{
-    int threads = m_setup.threads;
-    m_http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    m_http.set_tcp_nodelay(true);
-    m_http.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
-
-    m_http.Post(R"(/tarrowind/?)", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
-        answerBase(request, response, reader);
-    });
-    m_http.Post(R"(/tarrowind/([^/]+))", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
-        answerNamed(request, response, &reader);
-    });
-    m_http.Get(R"(/tarrowind/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        answerNamed(request, response, nullptr);
-    });
-
-    httplib::Server::HandlerWithResponse errorHandler = [this](const httplib::Request& request, httplib::Response& response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        m_log.request(request.method, "-", response.status, -1);
-        sendJson(response, response.status, refusal(errorMessage(response.status)));
-        return httplib::Server::HandlerResponse::Handled;
-    };
-    m_http.set_error_handler(errorHandler);
-    m_http.set_exception_handler([this](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        m_log.error("-", "unexpected failure");
-        sendJson(response, 500, refusal(FAILED));
-    });
-}
-
-void GameServer::answerBase(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
+HttpResponse GameServer::answer(const HttpRequest& request)
 {
     auto start = Clocked::now();
-    std::string body;
+    bool isPost = request.method == "POST";
+    bool isBase = isPost && (request.path == BASE_PATH || request.path == std::string(BASE_PATH) + "/");
+    std::string name = namedPath(request.path);
+    bool routed = isBase || (!name.empty() && (isPost || request.method == "GET" || request.method == "HEAD"));
+    std::string logged = isBase ? "/" : routed ? name : "-";
     int status = 200;
-    if (!refuseUnreadBody(readBody(request, reader, body), response, status)) {
+    HttpResponse response;
+    if (request.failure) {
+        status = request.failure;
+        response = json(status, refusal(errorMessage(status)));
+        response.close = true;
+    } else if (!routed) {
+        status = 404;
+        response = json(status, refusal(UNKNOWN));
+    } else if (request.bodyTooLarge) {
+        status = 413;
+        response = json(status, refusal(TOO_LARGE));
+    } else if (isBase) {
         Reply reply;
         reply["result"] = true;
-        sendJson(response, status, reply);
-    }
-    m_log.request(request.method, "/", status, millisecondsSince(start));
-}
-
-void GameServer::answerNamed(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader)
-{
-    auto start = Clocked::now();
-    std::string name = request.matches[1];
-    int status = 200;
-    std::string body;
-    if (reader && refuseUnreadBody(readBody(request, *reader, body), response, status)) {
-        m_log.request(request.method, name, status, millisecondsSince(start));
-        return;
-    }
-    bool isPost = reader != nullptr;
-    if (isPost && m_setup.scripts.count(name)) {
-        answerScript(name, body, response, status);
-    } else if (m_setup.pages.count(name)) {
-        answerPage(name, { request.method, isPost ? Form::decode(body) : queryFields(request) }, response, status);
+        response = json(status, reply);
     } else {
-        status = 404;
-        sendJson(response, status, refusal(UNKNOWN));
+        response = answerNamed(request, name, status);
     }
-    m_log.request(request.method, name, status, millisecondsSince(start));
+    m_log.request(request.method.empty() ? "-" : request.method, logged, status, millisecondsSince(start));
+    return response;
 }
 
-void GameServer::answerScript(const std::string& name, const std::string& body, httplib::Response& response, int& status)
+HttpResponse GameServer::answerNamed(const HttpRequest& request, const std::string& name, int& status)
+{
+    bool isPost = request.method == "POST";
+    bool known = (isPost && m_setup.scripts.count(name)) || m_setup.pages.count(name);
+    if (!known) {
+        status = 404;
+        return json(status, refusal(UNKNOWN));
+    }
+    if (isPost && isMultipart(request)) {
+        status = 400;
+        return json(status, refusal(UNREADABLE));
+    }
+    if (isPost && m_setup.scripts.count(name))
+        return answerScript(name, request.body, status);
+    return answerPage(name, { isPost ? "POST" : "GET", Form::decode(isPost ? request.body : request.query) }, status);
+}
+
+HttpResponse GameServer::answerScript(const std::string& name, const std::string& body, int& status)
 {
     Form form = Form::decode(body);
     if (!hasRequestKey(form, m_setup.config)) {
         status = 403;
-        sendJson(response, status, refusal(BAD_KEY));
-        return;
+        return json(status, refusal(BAD_KEY));
     }
     Reply reply;
     try {
@@ -233,10 +199,10 @@ void GameServer::answerScript(const std::string& name, const std::string& body, 
         status = 500;
         reply = refusal(FAILED);
     }
-    sendJson(response, status, reply);
+    return json(status, reply);
 }
 
-void GameServer::answerPage(const std::string& name, const PageRequest& pageRequest, httplib::Response& response, int& status)
+HttpResponse GameServer::answerPage(const std::string& name, const PageRequest& pageRequest, int& status)
 {
     Page page;
     try {
@@ -247,10 +213,12 @@ void GameServer::answerPage(const std::string& name, const PageRequest& pageRequ
         page = htmlPage(500, "Tarrowind", FAILED);
     }
     status = page.status;
+    HttpResponse response;
     response.status = page.status;
-    for (const auto& [header, value] : page.headers)
-        response.set_header(header, value);
-    response.set_content(page.body, page.contentType);
+    response.contentType = page.contentType;
+    response.body = std::move(page.body);
+    response.headers = std::move(page.headers);
+    return response;
 }
 
 }

@@ -1,38 +1,43 @@
 #pragma once
 // The HTTP server of the game: POST /tarrowind answers {"result":true}; POST /tarrowind/<script>
 // checks the request key and runs that script; GET or POST /tarrowind/<page> serves a page.
-// Every other reply, errors and failures included, is JSON.
+// Every other reply, errors and failures included, is JSON. HTTPS when given a certificate.
 
 #include "server/http/Clock.h"
 #include "server/http/Config.h"
+#include "server/http/HttpFront.h"
+#include "server/http/HttpMessage.h"
 #include "server/http/RequestLog.h"
 #include "server/http/Script.h"
-#include "server/http/Scripts.h"
 #include "server/store/Connections.h"
 
-#include <httplib.h>
-
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
 
 namespace http {
 
-inline constexpr size_t MAX_BODY = 64 * 1024;
-
 struct ServerSetup {
     Config config;
     std::string databasePath;
     const Clock* clock { nullptr };   // the system clock when absent
     std::ostream* log { nullptr };    // standard output when absent
-    ScriptTable scripts { defaultScripts() };
-    PageTable pages { defaultPages() };
-    int threads { 64 };               // one per kept-alive connection served at once
+    ScriptTable scripts;
+    PageTable pages;
+    int threads { 64 };               // workers running scripts at once, each with its own store connection
+    // The most a client may take to send a whole request, and to send one on a kept-alive connection.
+    std::chrono::milliseconds requestTimeout { 10000 };
+    std::chrono::milliseconds idleTimeout { 5000 };
+    // PEM files; both empty for plain HTTP.
+    std::string tlsCertificate;
+    std::string tlsKey;
 };
 
 class GameServer {
 public:
-    // Opens the database and brings its schema up to date; throws when either fails.
+    // Opens the database and brings its schema up to date, and loads the certificate; throws
+    // when any of them fails.
     explicit GameServer(ServerSetup setup);
     ~GameServer();
     GameServer(const GameServer&) = delete;
@@ -46,18 +51,17 @@ public:
     bool isRunning() const;
 
 private:
-    void installRoutes();
-    void answerBase(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
-    void answerNamed(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
-    void answerScript(const std::string& name, const std::string& body, httplib::Response& response, int& status);
-    void answerPage(const std::string& name, const PageRequest& pageRequest, httplib::Response& response, int& status);
+    HttpResponse answer(const HttpRequest& request);
+    HttpResponse answerNamed(const HttpRequest& request, const std::string& name, int& status);
+    HttpResponse answerScript(const std::string& name, const std::string& body, int& status);
+    HttpResponse answerPage(const std::string& name, const PageRequest& pageRequest, int& status);
 
     ServerSetup m_setup;
     SystemClock m_systemClock;
     const Clock& m_clock;
     RequestLog m_log;
     store::Connections m_connections;
-    httplib::Server m_http;
+    std::unique_ptr<HttpFront> m_front;
 };
 
 }

@@ -1,19 +1,12 @@
 #pragma once
-// The two checks every script relies on.
+// The check the server makes before any script runs.
 
+#include "server/http/Config.h"
 #include "server/http/Form.h"
-#include "server/http/RequestContext.h"
-
-#include <string>
 
 namespace http {
 
-// The form's `key` equals the configured request key (compared in constant time). The server
-// checks it before any script runs.
+// The form's `key` equals the configured request key (compared in constant time).
 bool hasRequestKey(const Form& form, const Config& config);
-
-// The player the form's `session` belongs to. Throws Refusal::relogin() when the session is
-// missing or unknown, or when a `playerID` or `fromPlayerID` field names another player.
-std::string requireSession(const Form& form, RequestContext& context);
 
 }

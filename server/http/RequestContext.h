@@ -7,6 +7,7 @@
 #include "server/store/Database.h"
 
 #include <cstdint>
+#include <string>
 
 namespace http {
 
@@ -15,6 +16,7 @@ struct RequestContext {
     const Clock& clock;
     const Config& config;   // baseUrl is always set here
     RequestLog& log;
+    std::string peer {};   // the client's address as the front saw it
 
     std::int64_t now() const { return clock.now(); }
 };

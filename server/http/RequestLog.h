@@ -1,6 +1,7 @@
 #pragma once
 // One line per request: what was asked, the status and the time taken. Never a body, a digest,
-// a password or a token.
+// a password or a token: a method is shown only when it is a known one, and every field is cut
+// to a bound and shown in printable characters only.
 
 #include <mutex>
 #include <ostream>

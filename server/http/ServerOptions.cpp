@@ -1,5 +1,8 @@
 #include "server/http/ServerOptions.h"
 
+#include "BuildSettings.h"
+#include "server/http/Config.h"
+
 #include <charconv>
 
 namespace http {
@@ -28,6 +31,30 @@ bool parseListen(const std::string& text, ServerOptions& options)
     return true;
 }
 
+bool takesValue(const std::string& option)
+{
+    return option == "--listen" || option == "--db" || option == "--config" || option == "--threads";
+}
+
+}
+
+std::string serverHelp()
+{
+    return std::string("usage: tarrowind-server [OPTION]...\n"
+                       "Serves the Tarrowind game server.\n\n"
+                       "  --listen HOST:PORT  address to listen on; port 0 takes a free one (default 127.0.0.1:8421)\n"
+                       "  --db FILE|URL       the database: a SQLite file or postgresql://... (default var/tarrowind.db)\n")
+        + "  --config FILE       the config file (default $" + CONFIG_VARIABLE + ", then " + SYSTEM_CONFIG
+        + ", then built-in settings)\n"
+          "  --threads N         worker threads, 1 to 1024 (default 64)\n"
+          "  --print-outbox      list the mail in the database's outbox and exit\n"
+          "  --help              show this help and exit\n"
+          "  --version           show the version and exit\n";
+}
+
+std::string serverVersion()
+{
+    return "tarrowind-server " + std::to_string(buildsettings::VERSION) + "\n";
 }
 
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error)
@@ -35,9 +62,13 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
     ServerOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--print-outbox") {
-            options.printOutbox = true;
+        if (argument == "--print-outbox" || argument == "--help" || argument == "-h" || argument == "--version") {
+            (argument == "--print-outbox" ? options.printOutbox : argument == "--version" ? options.showVersion : options.showHelp) = true;
             continue;
+        }
+        if (!takesValue(argument)) {
+            error = "unknown option " + argument + " (see --help)";
+            return std::nullopt;
         }
         if (i + 1 >= arguments.size()) {
             error = "missing value after " + argument;
@@ -54,16 +85,13 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.databaseGiven = true;
         } else if (argument == "--config") {
             options.configPath = value;
-        } else if (argument == "--threads") {
+        } else {
             auto threads = wholeNumber(value, 1, 1024);
             if (!threads) {
                 error = "--threads wants a number from 1 to 1024";
                 return std::nullopt;
             }
             options.threads = *threads;
-        } else {
-            error = "unknown option " + argument;
-            return std::nullopt;
         }
     }
     return options;

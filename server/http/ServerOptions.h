@@ -12,13 +12,16 @@ struct ServerOptions {
     int port { 8421 };   // 0 takes a free port
     std::string databasePath { "var/tarrowind.db" };   // a SQLite file, sqlite:FILE or postgresql://...
     bool databaseGiven { false };
-    std::string configPath;   // the build's default config when empty
+    std::string configPath;   // empty: searched for (see findConfig)
     int threads { 64 };
     bool printOutbox { false };
+    bool showHelp { false };
+    bool showVersion { false };
 };
 
-inline constexpr const char* SERVER_USAGE
-    = "usage: tarrowind-server [--listen HOST:PORT] [--db FILE|postgresql://...] [--config FILE] [--threads N] [--print-outbox]";
+// One line per option with its default, for --help.
+std::string serverHelp();
+std::string serverVersion();
 
 // Nothing, with the reason in error, when the arguments do not parse.
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error);

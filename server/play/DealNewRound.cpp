@@ -1,7 +1,7 @@
 #include "server/play/PlayScripts.h"
 
 #include "server/game/Round.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/play/GameFlow.h"
 #include "server/play/RoundState.h"
 

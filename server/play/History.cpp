@@ -3,6 +3,7 @@
 #include "server/accounts/AccountStore.h"
 #include "server/accounts/Crypto.h"
 #include "server/accounts/FieldChecks.h"
+#include "server/accounts/LoginThrottle.h"
 #include "server/accounts/PasswordHash.h"
 #include "server/accounts/PasswordResets.h"
 #include "server/game/TarrowindHand.h"
@@ -58,10 +59,12 @@ std::optional<std::string> signedIn(http::RequestContext& context, const std::st
 {
     if (email.empty() || email.size() > accounts::MAX_EMAIL * 4 || !accounts::isValidUtf8(email) || password.size() > 1024)
         return std::nullopt;
-    std::optional<accounts::Account> account = accounts::AccountStore(context.db).findByEmail(email);
-    if (!account || account->kind != accounts::AccountKind::Account || !account->passwordHash || !account->confirmed)
-        return std::nullopt;
     const std::string digest = accounts::clientDigest(password, context.config.passwordSalt);
+    std::optional<accounts::Account> account = accounts::AccountStore(context.db).findByEmail(email);
+    if (!account || account->kind != accounts::AccountKind::Account || !account->passwordHash || !account->confirmed) {
+        accounts::spendVerifyWork(digest, context.config.pbkdf2Iterations);
+        return std::nullopt;
+    }
     if (!passwordMatches(context.db, *account, digest))
         return std::nullopt;
     return account->playerID;
@@ -128,9 +131,13 @@ http::Page historyPage(const http::PageRequest& request, http::RequestContext& c
 {
     if (request.method != "POST")
         return htmlPage(200, "");
+    accounts::LoginThrottle throttle(context, request.fields.get("email"));
+    if (std::optional<std::string> refusal = throttle.begin())
+        return htmlPage(429, *refusal);
     std::optional<std::string> player = signedIn(context, request.fields.get("email"), request.fields.get("password"));
     if (!player)
         return htmlPage(403, WRONG);
+    throttle.succeeded();
     http::Page page;
     page.contentType = "text/csv; charset=utf-8";
     page.body = historyCsv(context.db, *player);

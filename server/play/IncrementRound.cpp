@@ -1,6 +1,6 @@
 #include "server/play/PlayScripts.h"
 
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/play/GameFlow.h"
 
 namespace play {

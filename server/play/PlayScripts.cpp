@@ -1,5 +1,7 @@
 #include "server/play/PlayScripts.h"
 
+#include "server/play/History.h"
+
 namespace play {
 
 http::ScriptHandler withSeeds(SeededHandler handler, SeedSource seeds)
@@ -23,6 +25,11 @@ void addPlayScripts(http::ScriptTable& scripts, SeedSource seeds)
     scripts["getGames.php"] = getGames;
     scripts["getYourTurnGames.php"] = getYourTurnGames;
     scripts["getAliases.php"] = getAliases;
+}
+
+void addPlayPages(http::PageTable& pages)
+{
+    pages["GetHistory.php"] = historyPage;
 }
 
 }

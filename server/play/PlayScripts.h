@@ -29,5 +29,7 @@ http::ScriptHandler withSeeds(SeededHandler handler, SeedSource seeds = systemSe
 
 // Sets the scripts above under their names ("createGame.php" ...), decks seeded from `seeds`.
 void addPlayScripts(http::ScriptTable& scripts, SeedSource seeds = systemSeed);
+// Sets the game-history page ("GetHistory.php").
+void addPlayPages(http::PageTable& pages);
 
 }

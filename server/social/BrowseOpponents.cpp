@@ -1,6 +1,6 @@
 #include "server/social/SocialScripts.h"
 
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/social/Players.h"
 
 namespace social {

@@ -1,7 +1,7 @@
 #include "server/social/SocialScripts.h"
 
 #include "server/accounts/FieldChecks.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/social/Checks.h"
 #include "server/social/ChatStore.h"
 
@@ -16,7 +16,7 @@ std::string messageProblem(const std::string& message)
 {
     if (message.empty())
         return "Please type a message.";
-    if (!accounts::isValidUtf8(message))
+    if (!accounts::isPlainText(message, accounts::TextKind::MULTI_LINE))
         return "The message holds characters that cannot be read.";
     if (accounts::utf8Length(message) > MAX_MESSAGE)
         return "A message can have at most 1000 characters.";

@@ -1,7 +1,7 @@
 #include "server/social/SocialScripts.h"
 
 #include "server/accounts/FieldChecks.h"
-#include "server/http/Guard.h"
+#include "server/accounts/SessionGuard.h"
 #include "server/social/Players.h"
 
 namespace social {
@@ -10,7 +10,7 @@ http::Reply searchOpponents(const http::Form& form, http::RequestContext& contex
 {
     const std::string callerID = http::requireSession(form, context);
     const std::string& text = form.get("search");
-    if (!accounts::isValidUtf8(text))
+    if (!accounts::isPlainText(text))
         throw http::Refusal("The search holds characters that cannot be read.");
     if (accounts::utf8Length(text) > MAX_SEARCH)
         throw http::Refusal("A search can have at most 40 characters.");

@@ -29,6 +29,26 @@ bool isPostgresLocation(std::string_view location)
     return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
+std::string printableLocation(std::string_view location)
+{
+    std::string shown(location);
+    if (!isPostgresLocation(location))
+        return shown;
+    // postgresql://user:password@host/...
+    const std::size_t start = shown.find("://") + 3;
+    const std::size_t at = shown.find('@', start);
+    const std::size_t colon = shown.find(':', start);
+    if (at != std::string::npos && colon < at)
+        shown.replace(colon + 1, at - colon - 1, "***");
+    // ...?password=secret&...
+    for (std::size_t key = shown.find("password="); key != std::string::npos; key = shown.find("password=", key + 1)) {
+        const std::size_t value = key + 9;
+        const std::size_t end = std::min(shown.find('&', value), shown.size());
+        shown.replace(value, end - value, "***");
+    }
+    return shown;
+}
+
 Statement::Statement(Cursor& cached)
     : m_cursor(&cached)
 {

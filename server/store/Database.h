@@ -146,4 +146,7 @@ private:
 // True when `location` names a PostgreSQL database rather than a SQLite file.
 bool isPostgresLocation(std::string_view location);
 
+// The location as it may be shown or logged: a PostgreSQL password replaced by "***".
+std::string printableLocation(std::string_view location);
+
 }

@@ -135,6 +135,37 @@ CREATE INDEX records_games_by_finish ON games (finished_at);
 CREATE INDEX records_rounds_by_scoring ON rounds (scored_at);
 )sql";
 
+// Sessions end after disuse, failed logins are counted for the throttle, and a device token
+// keeps the hash of the secret its device registered it with.
+const char* const ACCOUNT_LIMITS_SCHEMA = R"sql(
+ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET last_used_at = created_at;
+CREATE INDEX sessions_by_last_use ON sessions (last_used_at);
+
+CREATE TABLE login_failures (
+    attempt_id TEXT NOT NULL,
+    subject    TEXT NOT NULL,
+    failed_at  INTEGER NOT NULL
+);
+CREATE INDEX login_failures_by_subject ON login_failures (subject, failed_at);
+CREATE INDEX login_failures_by_time ON login_failures (failed_at);
+CREATE INDEX login_failures_by_attempt ON login_failures (attempt_id);
+
+ALTER TABLE devices ADD COLUMN secret_hash TEXT;
+)sql";
+
+// Delivery of the outbox to a mail relay: when each mail was handed on, the tries so far, when to try
+// again, which sender holds it until when, and the secret to strike from the record once it is sent.
+const char* const OUTBOX_DELIVERY_SCHEMA = R"sql(
+ALTER TABLE outbox ADD COLUMN secret TEXT;
+ALTER TABLE outbox ADD COLUMN sent_at INTEGER;
+ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN next_attempt_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN claimed_until INTEGER;
+ALTER TABLE outbox ADD COLUMN last_error TEXT;
+CREATE INDEX outbox_waiting ON outbox (sent_at, next_attempt_at);
+)sql";
+
 }
 
 const std::vector<Migration>& migrations()
@@ -143,6 +174,8 @@ const std::vector<Migration>& migrations()
         { 1, ACCOUNTS_SCHEMA },
         { 2, GAMES_SCHEMA },
         { 3, CHAT_SCHEMA },
+        { 4, ACCOUNT_LIMITS_SCHEMA },
+        { 5, OUTBOX_DELIVERY_SCHEMA },
     };
     return steps;
 }

@@ -301,9 +301,10 @@ TEST_F(AccountsTest, DevicesFollowTheirNewestPlayer)
 {
     Login ann = m_server.createAccount("dev1@example.com");
     Login bob = m_server.createAccount("dev2@example.com");
+    const std::string secret = accounts::randomHex(16);
     auto registration = [&](const Login& who, const std::string& token) {
         return Fields { { "playerID", who.playerID }, { "deviceID", token }, { "platform", "2" }, { "deviceType", "iPhone 5s" },
-            { "appBundle", "com.tarrowind.game" }, { "session", who.session } };
+            { "appBundle", "com.tarrowind.game" }, { "deviceSecret", secret }, { "session", who.session } };
     };
     const nlohmann::json accepted = { { "result", true } };
     auto device = [&]() {
@@ -334,6 +335,41 @@ TEST_F(AccountsTest, DevicesFollowTheirNewestPlayer)
     badPlatform[2].second = "9";
     EXPECT_EQ(m_server.post("registerDevice.php", badPlatform)["message"], "The platform is not valid.");
     EXPECT_EQ(device(), bob.playerID + "|iPhone 5s|217|1");
+}
+
+TEST_F(AccountsTest, ATokenMovesToAnotherPlayerOnlyFromItsOwnDevice)
+{
+    Login ann = m_server.createAccount("ann@example.com");
+    Login eve = m_server.createAccount("eve@example.com");
+    Login bob = m_server.createAccount("bob@example.com");
+    const std::string annPhone = accounts::randomHex(16);
+    auto registerAs = [&](const Login& who, const std::string& secret) {
+        return m_server.postAs(who, "registerDevice.php",
+            { { "playerID", who.playerID }, { "deviceID", "ann-token" }, { "platform", "1" }, { "deviceType", "Pixel" },
+                { "appBundle", "com.tarrowind.game" }, { "deviceSecret", secret } });
+    };
+    auto owner = [&] {
+        store::Database db(m_server.databasePath());
+        auto statement = db.query("SELECT player_id FROM devices WHERE token = 'ann-token'");
+        return statement.step() ? statement.text(0) : std::string();
+    };
+    const nlohmann::json taken = { { "result", false }, { "message", "This device token is registered by another device." } };
+
+    ASSERT_EQ(registerAs(ann, annPhone)["result"], true);
+    // A stranger who learned the token cannot take it, with any secret or none.
+    EXPECT_EQ(registerAs(eve, accounts::randomHex(16)), taken);
+    EXPECT_EQ(registerAs(eve, "")["message"], "The device secret is not valid.");
+    EXPECT_EQ(registerAs(eve, annPhone.substr(0, 31) + "Z")["result"], false);
+    EXPECT_EQ(owner(), ann.playerID);
+
+    // Its own player may renew the secret; from then on only the new one moves the token.
+    const std::string reinstalled = accounts::randomHex(16);
+    ASSERT_EQ(registerAs(ann, reinstalled)["result"], true);
+    EXPECT_EQ(registerAs(bob, annPhone), taken);
+    EXPECT_EQ(owner(), ann.playerID);
+    EXPECT_EQ(registerAs(bob, reinstalled)["result"], true);
+    EXPECT_EQ(owner(), bob.playerID);
+    EXPECT_EQ(registerAs(ann, annPhone), taken);
 }
 
 TEST(AccountsStore, TheComputerAccountComesWithTheSchema)

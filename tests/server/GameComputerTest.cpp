@@ -1,6 +1,7 @@
 #include "GameTestSupport.h"
 
 #include "server/game/ComputerPlayer.h"
+#include "server/game/Deck.h"
 #include "server/game/PlayerView.h"
 #include "server/game/Round.h"
 
@@ -142,4 +143,135 @@ TEST(GameComputer, PlaysAGameAgainstAPersonToTheEnd)
     }
     EXPECT_TRUE(game.m_winner);
     EXPECT_EQ(game.total(HUMAN) + game.total(COMPUTER), 0);
+}
+
+namespace {
+
+const ComputerBudget SMALL { 160, 8 };
+
+TarrowindHand afterPlay(TarrowindHand hand, const TurnPlay& play)
+{
+    for (int row = SHORT; row <= LONG; ++row)
+        hand.m_rows[row].insert(hand.m_rows[row].end(), play.added[row].begin(), play.added[row].end());
+    if (play.jokerValue)
+        for (auto& cards : hand.m_rows)
+            std::replace(cards.begin(), cards.end(), std::string("RR"), *play.jokerValue);
+    return hand;
+}
+
+// Whether some unseen cards fill the free places without a mis-set.
+bool canFinishLegally(const TarrowindHand& hand, const std::vector<std::string>& unseen)
+{
+    int row = SHORT;
+    while (row <= LONG && hand.m_rows[row].size() == ROW_CAPACITY[row])
+        ++row;
+    if (row > LONG)
+        return !evaluateBoard(hand).value().isMisset();
+    for (const std::string& card : unseen) {
+        TarrowindHand next = hand;
+        next.m_rows[row].push_back(card);
+        std::vector<std::string> rest = unseen;
+        std::erase(rest, card);
+        if (canFinishLegally(next, rest))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> unseenBy(const TarrowindHand& hand, const TurnPlay& play)
+{
+    std::vector<std::string> unseen = Deck::ordered(false);
+    for (const auto& row : hand.m_rows)
+        for (const std::string& card : row)
+            std::erase(unseen, card);
+    for (const std::string& card : hand.m_playableCards)
+        std::erase(unseen, card);
+    (void)play;
+    return unseen;
+}
+
+}
+
+TEST(GameComputer, NeverLeavesABoardBeyondSavingWhileAPlacementKeepsIt)
+{
+    struct Case {
+        const char* rules;
+        const char* top;
+        const char* middle;
+        const char* bottom;
+        const char* dealt;
+    };
+    const Case cases[] = {
+        // Kings belong below the middle's queens, not on top.
+        { "Default", "2S|3D", "QS|QD|5C|6C|7H", "AS|AD|9C|9D", "KS" },
+        { "Default", "2S|3D|4C", "QS|QD|5C|6C", "AS|AD|9C|9D|8H", "AH" },
+        // Only the bottom can take the ace and keep beating the middle's pair of queens.
+        { "Default", "2S", "QS|QD|5C|6C|7H", "AS|KD|9C|4D", "AH" },
+        { "Default", "2S", "QS|QD|5C|6C|7H", "AS|KD|9C|4D", "3H" },
+        // Pineapple: one of three goes, the two kept must not sink the board.
+        { "Pineapple", "JS|2D", "4S|4D|6C|7C", "AS|AD|KH|KC", "JH|5H|8D" },
+        { "Pineapple", "3S", "9S|9D|6C|7C|2H", "KS|KD|AH|4C", "9H|AC|5S" },
+    };
+    for (const Case& c : cases) {
+        const ScoringRules scoring = rules(builtinRules(c.rules));
+        TarrowindHand hand = gametest::hand(c.top, c.middle, c.bottom);
+        hand.m_playableCards = splitCodes(c.dealt);
+        const ComputerView view = computerView(hand, false, scoring, 7);
+        const TurnPlay play = chooseComputerTurn(view, scoring, SMALL);
+        const TarrowindHand after = afterPlay(hand, play);
+        ASSERT_EQ(after.placedCount() + (play.discard ? 1 : 0), hand.placedCount() + hand.m_playableCards.size()) << c.dealt;
+        EXPECT_TRUE(canFinishLegally(after, unseenBy(hand, play))) << c.top << " / " << c.middle << " / " << c.bottom << " + " << c.dealt;
+    }
+}
+
+TEST(GameComputer, SetsAWholeFantasyLandHandLegally)
+{
+    struct Case {
+        const char* rules;
+        const char* dealt;
+    };
+    const Case cases[] = {
+        { "Fantasy Land", "AS|KD|QH|JC|9S|8D|7H|6C|5S|4D|3H|2C|2D" },
+        { "Fantasy Land", "QS|QD|KH|KC|AS|AD|7H|7C|5S|5D|3H|3C|2D" }, // tempting queens on top
+        { "Pineapple", "AS|AD|AH|KC|KS|9D|9H|8C|6S|5D|4H|3C|2D|2S" },
+        { "Wild Joker ", "RR|KD|QH|JC|9S|8D|7H|6C|5S|4D|3H|2C|2D" },
+        { "Wild Pineapple", "RR|QS|QD|5H|7C|9S|JD|2H|3C|4S|8D|10H|KC|AD" },
+    };
+    for (const Case& c : cases) {
+        const ScoringRules scoring = rules(builtinRules(c.rules));
+        TarrowindHand hand;
+        hand.m_playableCards = splitCodes(c.dealt);
+        const TurnPlay play = chooseComputerTurn(computerView(hand, true, scoring, 3), scoring, SMALL);
+        const TarrowindHand after = afterPlay(hand, play);
+        ASSERT_TRUE(after.isComplete()) << c.dealt;
+        EXPECT_EQ(play.discard.has_value(), hand.m_playableCards.size() == 14) << c.dealt;
+        EXPECT_FALSE(evaluateBoard(after).value().isMisset()) << c.dealt;
+    }
+}
+
+TEST(GameComputer, ChoosesFromWhatItMaySeeAndReplaysFromTheSeed)
+{
+    const ScoringRules scoring = rules(builtinRules("Pineapple"));
+    Game game = startGame(newInvitation("1", HUMAN, COMPUTER), scoring, 5).value();
+    while (game.m_whosTurn == HUMAN || game.hand(COMPUTER)->placedCount() < 5) {
+        const std::string player = *game.m_whosTurn;
+        TurnOutcome outcome = playComputerTurns(game, scoring, 5, player, SMALL);
+        ASSERT_EQ(outcome.verdict, TurnVerdict::ACCEPTED) << outcome.message;
+        game = outcome.game;
+    }
+    ASSERT_EQ(game.m_whosTurn, COMPUTER);
+    ASSERT_FALSE(game.hand(HUMAN)->m_playableCards.empty() && !game.hand(HUMAN)->m_discard);
+    // The other player's hidden cards differ; nothing the computer may see does.
+    Game other = game;
+    TarrowindHand& theirs = other.m_playerHands[HUMAN];
+    theirs.m_playableCards = { "AS", "AD", "AH" };
+    theirs.m_discard = "KS";
+    const TurnPlay play = chooseComputerTurn(computerView(game, scoring, COMPUTER, 5), scoring, SMALL);
+    EXPECT_EQ(chooseComputerTurn(computerView(other, scoring, COMPUTER, 5), scoring, SMALL).added, play.added);
+    EXPECT_EQ(chooseComputerTurn(computerView(game, scoring, COMPUTER, 5), scoring, SMALL).added, play.added);
+    const ComputerView view = computerView(game, scoring, COMPUTER, 5);
+    for (const std::string& hidden : game.hand(HUMAN)->m_playableCards) {
+        const std::vector<CardId> unseen = view.unseen(false);
+        EXPECT_NE(std::find(unseen.begin(), unseen.end(), parseCardId(hidden).value()), unseen.end()) << hidden;
+    }
 }

@@ -1,6 +1,8 @@
 #include "GameTestSupport.h"
 
+#include "server/game/Deck.h"
 #include "server/game/Evaluator.h"
+#include "server/game/HandTables.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +118,32 @@ TEST(GameEvaluator, CountsEveryFiveCardHandOnce)
                         ++counts[static_cast<int>(evaluateFive(hand).category)];
                     }
     EXPECT_EQ(counts, (std::array<long, 10> { 1302540, 1098240, 123552, 54912, 10200, 5108, 3744, 624, 40, 0 }));
+}
+
+TEST(GameEvaluator, TablesKeepEveryClassOfHandApart)
+{
+    // 7,462 classes of five distinct cards' hands; a table that merged or split two would miscount.
+    std::vector<bool> seen(HandTables::get().rankCount(), false);
+    int classes = 0;
+    for (CardId a = 0; a < CARD_IDS; ++a)
+        for (CardId b = a + 1; b < CARD_IDS; ++b)
+            for (CardId c = b + 1; c < CARD_IDS; ++c)
+                for (CardId d = c + 1; d < CARD_IDS; ++d)
+                    for (CardId e = d + 1; e < CARD_IDS; ++e) {
+                        const HandRank rank = rankFive(a, b, c, d, e);
+                        classes += seen[rank] ? 0 : 1;
+                        seen[rank] = true;
+                    }
+    EXPECT_EQ(classes, 7462);
+    // The ids and the codes name the same cards.
+    EXPECT_EQ(valueOfRank(rankFive(cardId(gametest::cards("AH")[0]), cardId(10, 2), cardId(11, 2), cardId(12, 2), cardId(13, 2))),
+        row("10H|JH|QH|KH|AH"));
+}
+
+TEST(GameEvaluator, ReadsCardCodesStraightIntoIds)
+{
+    for (const std::string& code : Deck::ordered(false))
+        EXPECT_EQ(parseCardId(code), cardId(parseCard(code).value())) << code;
+    for (const char* bad : { "", "A", "RR", "BB", "EC", "1C", "TC", "0S", "11C", "10X", "AHS", "ah" })
+        EXPECT_FALSE(parseCardId(bad)) << bad;
 }

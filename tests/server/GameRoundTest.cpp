@@ -187,16 +187,16 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
         const TarrowindHand& hand = *outcome.game.hand(player);
         return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
     };
-    // Top 8-high loses to J-high, middle K-high beats Q-high, two pair loses to sixes full (royalty 6).
-    ASSERT_EQ(rowsOf(CREATOR), "8H|7S|3D / 2S|5C|4S|KC|8D / KS|QS|KD|QC|AD");
-    ASSERT_EQ(rowsOf(INVITED), "5D|JS|4C / QD|7C|4D|3H|2D / 6C|10H|6S|10D|6D");
+    // Top K-high beats 10-high, middle A-high loses to fours, a pair of queens loses to trips (no royalty here).
+    ASSERT_EQ(rowsOf(CREATOR), "5C|8H|KD / KC|7S|3D|AD|8D / 2S|KS|QS|4S|QC");
+    ASSERT_EQ(rowsOf(INVITED), "10D|7C|3H / 10H|5D|JS|4C|4D / 6C|QD|6S|6D|2D");
     EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
-        "creator":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":1,"longHandStandard":-1,
-            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-7,"fantasy":false},
-        "invited":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":-1,"longHandStandard":1,
-            "shortHand":0,"middleHand":0,"longHand":6,"punishmentBonus":false,"roundFinal":7,"fantasy":false}})"));
-    EXPECT_EQ(outcome.game.total(CREATOR), -7);
-    EXPECT_EQ(outcome.game.total(INVITED), 7);
+        "creator":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":-1,"longHandStandard":-1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-1,"fantasy":false},
+        "invited":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":1,"longHandStandard":1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":1,"fantasy":false}})"));
+    EXPECT_EQ(outcome.game.total(CREATOR), -1);
+    EXPECT_EQ(outcome.game.total(INVITED), 1);
 }
 
 TEST(GameRound, GivingUpEndsTheGameForTheOtherPlayer)

@@ -203,3 +203,46 @@ TEST(GameTurnCheck, NothingIsAcceptedOnceTheRoundIsScored)
     const Fixture scored { f.scoring, done.game, {} };
     expectRefused(scored, INVITED, submission(done.game, INVITED, "2C|3C|4H|5H", "6S|6D|8C|10C|JC", "QS|QD|QH|3S|3D"), "after scoring");
 }
+
+TEST(GameTurnCheck, ATurnThatAddsNothingIsRefusedUnlessItResendsTheTurnApplied)
+{
+    const Fixture f = secondTurn("Default");
+    const TarrowindHand& mine = *f.game.hand(CREATOR);
+    const std::string top = joinCodes(mine.m_rows[SHORT]);
+    const std::string middle = joinCodes(mine.m_rows[MIDDLE]);
+    const std::string bottom = joinCodes(mine.m_rows[LONG]);
+    const std::string card = f.dealt.at(0);
+    expectRefused(f, CREATOR, submission(f.game, CREATOR, top, middle, bottom), "the dealt card left out");
+    expectRefused(f, CREATOR, submission(f.game, CREATOR, top, middle, bottom, { { "m_discard", card } }), "a discard outside pineapple");
+    expectRefused(f, CREATOR, submission(f.game, CREATOR, top + "|", "|" + middle, bottom + "||"), "empty codes");
+
+    const std::string turn = submission(f.game, CREATOR, top, middle + "|" + card, bottom);
+    TurnOutcome applied = submitTurn(f.game, f.scoring, SEED, CREATOR, turn);
+    ASSERT_EQ(applied.verdict, TurnVerdict::ACCEPTED) << applied.message;
+    const Fixture after { f.scoring, applied.game, {} };
+    const TarrowindHand& now = *applied.game.hand(CREATOR);
+    const std::string board[] = { joinCodes(now.m_rows[SHORT]), joinCodes(now.m_rows[MIDDLE]), joinCodes(now.m_rows[LONG]) };
+    // The board as it stands, sent on the current record: not a resend, and not this player's turn.
+    expectRefused(after, CREATOR, submission(applied.game, CREATOR, board[0], board[1], board[2]), "the board sent out of turn");
+    // The old record with the new board, but with a discard the turn never had.
+    expectRefused(after, CREATOR, submission(f.game, CREATOR, board[0], board[1], board[2], { { "m_discard", card } }), "a changed resend");
+    json noTurns = json::parse(turn);
+    noTurns.erase("m_turns");
+    expectRefused(after, CREATOR, noTurns.dump(), "a resend without the turn count");
+    EXPECT_EQ(submitTurn(applied.game, f.scoring, SEED, CREATOR, turn).verdict, TurnVerdict::REPEATED);
+}
+
+TEST(GameTurnCheck, ACompleteBoardIsAcceptedAgainOnlyAsTheTurnThatCompletedIt)
+{
+    const Fixture f = jokerLastCard();
+    const std::string turn = submission(f.game, CREATOR, "2S|3H|7C", "9H|9D|4C|5C|9S", "AS|AD|AH|KC|KD",
+        { { "m_jokerValue", "9S" }, { "m_jokerWhichHand", 1 } });
+    TurnOutcome done = submitTurn(f.game, f.scoring, SEED, CREATOR, turn);
+    ASSERT_EQ(done.verdict, TurnVerdict::ACCEPTED) << done.message;
+    const Fixture scored { f.scoring, done.game, {} };
+    expectRefused(scored, CREATOR, submission(done.game, CREATOR, "2S|3H|7C", "9H|9D|4C|5C|9S", "AS|AD|AH|KC|KD",
+        { { "m_jokerValue", "9S" }, { "m_jokerWhichHand", 1 } }), "the complete board sent again on the scored record");
+    expectRefused(scored, CREATOR, submission(f.game, CREATOR, "2S|3H|7C", "9H|9D|4C|5C|9C", "AS|AD|AH|KC|KD",
+        { { "m_jokerValue", "9C" }, { "m_jokerWhichHand", 1 } }), "another joker card");
+    EXPECT_EQ(submitTurn(done.game, f.scoring, SEED, CREATOR, turn).verdict, TurnVerdict::REPEATED);
+}

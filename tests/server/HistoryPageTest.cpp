@@ -81,6 +81,22 @@ TEST_F(HistoryPageTest, ASignInDownloadsTheFinishedGamesAndAWrongOneIsRefused)
     expectHistoryOfAnn(csv.body);
 }
 
+TEST_F(HistoryPageTest, GuessesHereAndInTheAppCountTogether)
+{
+    for (int guess = 0; guess < 3; ++guess)
+        EXPECT_EQ(m_server.logIn("ann@example.com", "guess")["result"], false);
+    EXPECT_EQ(signIn("ann@example.com", "guess").status, 403);
+    EXPECT_EQ(signIn("Ann@example.com", "guess").status, 403);
+
+    const HttpReply refused = signIn("ann@example.com", "open sesame");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_NE(refused.body.find("Too many wrong passwords were tried for this address.  Please try again in 15 minutes."),
+        std::string::npos) << refused.body;
+    EXPECT_EQ(m_server.logIn("ann@example.com", "open sesame")["result"], false);
+    m_server.clock().advance(15 * 60);
+    EXPECT_EQ(signIn("ann@example.com", "open sesame").status, 200);
+}
+
 // chromedriver on a free port, stopped with the test.
 class Chromedriver {
 public:

@@ -114,6 +114,36 @@ TEST_F(PlayTurnRefusalTest, PlacedCardsCannotMoveOrLeaveTheBoard)
     }
 }
 
+TEST_F(PlayTurnRefusalTest, ATurnThatAddsNoCardIsRefusedNotTakenForAResend)
+{
+    ASSERT_EQ(m_table.playTurn(m_ann, m_gameID, false)["result"], 1);
+    ASSERT_EQ(m_table.playTurn(m_bob, m_gameID, false)["result"], 1);
+    const json annState = m_table.state(m_ann, m_gameID, 1);
+    const json bobState = m_table.state(m_bob, m_gameID, 1);
+    const SeenHand hand = handIn(annState, m_ann.playerID);
+    ASSERT_EQ(hand.dealt.size(), 1u);
+    auto emptyCodes = [&] {
+        json game = gameDataOf(annState);
+        json mine = hand.raw;
+        mine["m_longHand"] = mine["m_longHand"].get<std::string>() + "||";
+        game["m_playerHands"][m_ann.playerID] = mine.dump();
+        return game.dump();
+    };
+    const std::vector<std::tuple<const char*, const Login*, std::string>> cases {
+        { "the dealt card left out", &m_ann, submittedGameData(annState, m_ann.playerID, Turn {}) },
+        { "a discard outside pineapple", &m_ann, submittedGameData(annState, m_ann.playerID, Turn { {}, hand.dealt[0], {} }) },
+        { "empty codes", &m_ann, emptyCodes() },
+        { "the board sent out of turn", &m_bob, submittedGameData(bobState, m_bob.playerID, Turn {}) },
+    };
+    const auto before = views();
+    for (const auto& [name, sender, gameData] : cases) {
+        const json reply = m_table.sendTurn(*sender, m_gameID, 1, gameData);
+        EXPECT_EQ(reply["result"], 0) << name << ": " << reply.dump();
+        EXPECT_FALSE(reply.value("message", "").empty()) << name;
+        EXPECT_EQ(views(), before) << name;
+    }
+}
+
 TEST_F(PlayTurnRefusalTest, ATurnSentTwiceIsAppliedOnce)
 {
     const json state = m_table.state(m_ann, m_gameID, 1);

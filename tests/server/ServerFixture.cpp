@@ -1,6 +1,9 @@
 #include "tests/server/ServerFixture.h"
 
+#include "tests/server/RawHttp.h"
+
 #include "BuildSettings.h"
+#include "server/Scripts.h"
 #include "server/accounts/Crypto.h"
 #include "server/store/Database.h"
 
@@ -224,12 +227,26 @@ nlohmann::json ServerClient::postAs(const Login& who, const std::string& script,
 
 HttpReply ServerClient::postBody(const std::string& path, const std::string& body, const std::string& contentType) const
 {
+    if (!m_authorityFile.empty())
+        return exchange("POST", path, body, contentType);
     return replyOf(clientFor(m_port)->Post(path.c_str(), body, contentType.c_str()));
 }
 
 HttpReply ServerClient::get(const std::string& pathAndQuery) const
 {
+    if (!m_authorityFile.empty())
+        return exchange("GET", pathAndQuery, "", "");
     return replyOf(clientFor(m_port)->Get(pathAndQuery.c_str()));
+}
+
+HttpReply ServerClient::exchange(const std::string& method, const std::string& path, const std::string& body, const std::string& contentType) const
+{
+    std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (method == "POST")
+        request += "Content-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    request += "\r\n" + body;
+    auto answer = tlsExchange(m_port, m_authorityFile, request);
+    return answer ? HttpReply { answer->status, answer->header("content-type"), answer->body } : HttpReply {};
 }
 
 std::string ServerClient::digest(const std::string& password) const
@@ -271,6 +288,7 @@ TestServer::TestServer(const std::function<void(http::ServerSetup&)>& adjust)
     setup.clock = m_clock.get();
     setup.log = m_log.get();
     setup.threads = TEST_THREADS;
+    server::addAllScripts(setup.scripts, setup.pages);
     if (adjust)
         adjust(setup);
     m_server = std::make_unique<http::GameServer>(setup);

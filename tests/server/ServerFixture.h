@@ -98,6 +98,9 @@ public:
         const std::string& contentType = "application/x-www-form-urlencoded") const;
     HttpReply get(const std::string& pathAndQuery) const;
 
+    // Speaks HTTPS from now on, trusting only the authority in the PEM file.
+    void useTls(const std::string& authorityFile) { m_authorityFile = authorityFile; }
+
     // The digest the app sends for a typed password.
     std::string digest(const std::string& password) const;
     // A guest as the app makes one; its secret goes in `password`.
@@ -112,8 +115,11 @@ protected:
     void connect(int port, http::Config config);
 
 private:
+    HttpReply exchange(const std::string& method, const std::string& path, const std::string& body, const std::string& contentType) const;
+
     int m_port { 0 };
     http::Config m_config;
+    std::string m_authorityFile;
 };
 
 class TestServer : public ServerClient {

@@ -6,6 +6,7 @@
 #include "server/http/ServerOptions.h"
 
 #include <gmock/gmock.h>
+#include <httplib.h>
 
 #include <stdexcept>
 

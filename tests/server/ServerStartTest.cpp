@@ -7,6 +7,7 @@
 #include "server/store/Migrations.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +82,13 @@ TEST(ServerStart, ADatabaseFileItCannotWriteIsRefused)
         store::migrate(db);
     }
     chmod(file.c_str(), asNobody ? 0644 : 0444);
-    chmod((folder.path() / "server.conf").c_str(), 0644);
+    // Only the database may stand in the way: the mail folder is the user's own.
+    std::filesystem::create_directories(folder.path() / "mail");
+    if (asNobody) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown((folder.path() / "mail").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
     expectRefused(startServer(folder.path(), file.string(), asNobody), "cannot write the database file " + file.string());
 }
 

@@ -249,6 +249,18 @@ TEST(ServerStoreDialect, SqlIsTranslatedForPostgresOutsideQuotes)
     }
 }
 
+TEST(ServerStoreDialect, ALocationIsShownWithoutItsPassword)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "var/tarrowind.db", "var/tarrowind.db" },
+        { "postgresql://game@db.example/tarrowind", "postgresql://game@db.example/tarrowind" },
+        { "postgresql://game:s3cret@db.example:5432/tarrowind", "postgresql://game:***@db.example:5432/tarrowind" },
+        { "postgres:///tarrowind?host=/run&password=s3cret&sslmode=require", "postgres:///tarrowind?host=/run&password=***&sslmode=require" },
+    };
+    for (const auto& [location, shown] : cases)
+        EXPECT_EQ(store::printableLocation(location), shown);
+}
+
 TEST(ServerStorePostgres, AConnectionStringThatDoesNotConnectIsRefusedSayingSo)
 {
     try {

@@ -2,7 +2,10 @@
 
 #include "tests/server/ServerFixture.h"
 
-#include "server/http/Guard.h"
+#include "server/accounts/Crypto.h"
+#include "server/accounts/SessionGuard.h"
+#include "server/store/Database.h"
+#include "server/store/Migrations.h"
 
 namespace servertest {
 namespace {
@@ -16,12 +19,20 @@ protected:
         setup.scripts["whoAmI.php"] = [](const http::Form& form, http::RequestContext& context) {
             http::Reply reply;
             reply["result"] = true;
-            reply["playerID"] = http::requireSession(form, context);
+            reply["playerID"] = accounts::requireSession(form, context);
             return reply;
         };
     } };
 
     nlohmann::json whoAmI(Fields fields) { return m_server.post("whoAmI.php", std::move(fields)); }
+    bool isAlive(const Login& who) { return whoAmI({ { "session", who.session } }).value("playerID", "") == who.playerID; }
+
+    std::int64_t lastUse(const Login& who)
+    {
+        store::Database db(m_server.databasePath());
+        auto statement = db.query("SELECT last_used_at FROM sessions WHERE token_hash = ?", accounts::sha256Hex(who.session));
+        return statement.step() ? statement.integer(0) : -1;
+    }
 };
 
 TEST_F(SessionsTest, TheSessionAloneNamesTheCaller)
@@ -92,6 +103,88 @@ TEST_F(SessionsTest, AFirstLoginWithAMailedPasswordEndsOlderSessions)
     EXPECT_EQ(whoAmI({ { "session", before["session"] } }), RELOGIN);
     EXPECT_EQ(whoAmI({ { "session", mailed["session"] } })["playerID"], old.playerID);
     EXPECT_EQ(m_server.logIn("mailed@example.com", "first")["result"], false);
+}
+
+
+TEST_F(SessionsTest, LogoutEndsOnlyTheCallersSessionAndMayBeSentAgain)
+{
+    Login phone = m_server.createAccount("out@example.com", "pw");
+    auto tablet = m_server.logIn("out@example.com", "pw");
+    Login tabletLogin { phone.playerID, tablet.at("session"), phone.email, phone.digest };
+    const nlohmann::json done = { { "result", true } };
+
+    EXPECT_EQ(m_server.postAs(phone, "logout.php", {}), done);
+    EXPECT_EQ(whoAmI({ { "session", phone.session } }), RELOGIN);
+    EXPECT_TRUE(isAlive(tabletLogin));
+    EXPECT_EQ(m_server.postAs(phone, "logout.php", {}), done);
+    EXPECT_EQ(m_server.post("logout.php", {}), done);
+    EXPECT_EQ(m_server.post("logout.php", { { "session", "not a token" } }), done);
+    EXPECT_TRUE(isAlive(tabletLogin));
+    EXPECT_EQ(m_server.post("logout.php", { { "session", phone.session }, { "key", "wrong" } })["result"], false);
+}
+
+TEST_F(SessionsTest, ASessionEndsAfterNinetyDaysUnusedAndItsUseIsMarkedOnceADay)
+{
+    constexpr std::int64_t DAY = 24 * 60 * 60;
+    Login used = m_server.createGuest();
+    Login idle = m_server.createGuest();
+    Login edge = m_server.createGuest();
+    const std::int64_t opened = lastUse(used);
+
+    m_server.clock().advance(DAY - 1);
+    EXPECT_TRUE(isAlive(used));
+    EXPECT_EQ(lastUse(used), opened);   // within a day a use writes nothing
+    m_server.clock().advance(1);
+    EXPECT_TRUE(isAlive(used));
+    EXPECT_EQ(lastUse(used), opened + DAY);
+
+    m_server.clock().advance(89 * DAY - 1);
+    EXPECT_TRUE(isAlive(edge));
+    m_server.clock().advance(1);
+    EXPECT_EQ(whoAmI({ { "session", idle.session } }), RELOGIN);
+    EXPECT_TRUE(isAlive(used));
+
+    m_server.clock().advance(90 * DAY);
+    EXPECT_EQ(whoAmI({ { "session", used.session } }), RELOGIN);
+    EXPECT_EQ(whoAmI({ { "session", edge.session } }), RELOGIN);
+    // A new session clears away those that ended.
+    Login fresh = m_server.createGuest();
+    EXPECT_TRUE(isAlive(fresh));
+    for (const Login* ended : { &used, &idle, &edge })
+        EXPECT_EQ(lastUse(*ended), -1);
+}
+
+TEST(SessionsConfig, TheIdleLimitIsASettingOfWholeDays)
+{
+    const std::string base = R"({"requestKey":"K","passwordSalt":"S","mailFolder":"m")";
+    EXPECT_EQ(http::parseConfig(base + "}").sessionExpiryDays, 90);
+    EXPECT_EQ(http::parseConfig(base + R"(,"sessionExpiryDays":7})").sessionExpiryDays, 7);
+    for (const char* bad : { "0", "-3", "1.5", "\"30\"", "null", "100000" })
+        EXPECT_THROW(http::parseConfig(base + ",\"sessionExpiryDays\":" + bad + "}"), http::ConfigError) << bad;
+}
+
+TEST(SessionsConfig, AShorterIdleLimitIsObeyed)
+{
+    TestServer server([](http::ServerSetup& setup) { setup.config.sessionExpiryDays = 2; });
+    Login guest = server.createGuest();
+    server.clock().advance(2 * 24 * 60 * 60 - 1);
+    EXPECT_FALSE(server.post("getGames.php", { { "session", guest.session } }).contains("relogin"));
+    server.clock().advance(2 * 24 * 60 * 60);
+    EXPECT_EQ(server.post("getGames.php", { { "session", guest.session } })["relogin"], true);
+}
+
+
+TEST(SessionsSchema, SessionsFromBeforeTheIdleLimitCountAsLastUsedWhenOpened)
+{
+    TemporaryFolder folder;
+    store::Database db((folder.path() / "db").string());
+    const auto& all = store::migrations();
+    store::migrate(db, { all.begin(), all.begin() + 3 });
+    db.query("INSERT INTO sessions (token_hash, player_id, created_at) VALUES ('h', ?, 1234)", store::COMPUTER_PLAYER_ID).run();
+    store::migrate(db);
+    auto statement = db.query("SELECT last_used_at FROM sessions WHERE token_hash = 'h'");
+    ASSERT_TRUE(statement.step());
+    EXPECT_EQ(statement.integer(0), 1234);
 }
 
 }

@@ -1,0 +1,82 @@
+#pragma once
+// The pieces the computer imagines a round's end with: a board of card ids, the round's score of two
+// finished boards under the rules, and a quick placement policy for the turns still to come.
+
+#include "server/game/BoardRanks.h"
+#include "server/game/ComputerView.h"
+#include "server/game/ScoringRules.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace server::game {
+
+struct SimRow {
+    std::array<CardId, 5> cards {};
+    std::uint8_t size { 0 };
+    std::uint8_t capacity { 5 };
+    bool isFull() const { return size == capacity; }
+    void add(CardId card) { cards[size++] = card; }
+};
+
+struct SimBoard {
+    std::array<SimRow, 3> rows { SimRow { {}, 0, 3 }, SimRow {}, SimRow {} };
+    int placed() const { return rows[SHORT].size + rows[MIDDLE].size + rows[LONG].size; }
+    bool isComplete() const { return placed() == BOARD_SIZE; }
+    int jokerRow() const;
+    static SimBoard of(const std::array<std::vector<CardId>, 3>& rows);
+};
+
+// A finished board's rows as strengths, the joker standing as `jokerCard`.
+struct FinishedBoard {
+    BoardRanks ranks;
+    CardId jokerCard { JOKER_ID };
+};
+
+// The rules turned into tables for one turn's simulations: royalties and fantasy-land thresholds by
+// strength, the row and scoop points, and what fantasy land is worth in points.
+class ScoreModel {
+public:
+    ScoreModel(const ScoringRules& rules, bool lastRound);
+
+    int royalty(int row, HandRank rank) const { return m_royalties[row][rank]; }
+    bool earnsFantasyLand(const BoardRanks& board, bool inFantasyLand) const;
+    // The round's points of `mine` against `theirs`, with what either earns in fantasy land.
+    double value(const BoardRanks& mine, bool mineInFantasy, const BoardRanks& theirs, bool theirsInFantasy) const;
+    // What the board is worth on its own: royalties, fantasy land, minus the cost of a mis-set.
+    double ownWorth(const BoardRanks& board, bool inFantasyLand) const;
+    double fantasyWorth() const { return m_fantasyWorth; }
+    // The entry threshold on the policy's strength scale (category, then leading rank).
+    double fantasyEntryStrength() const { return m_fantasyEntryStrength; }
+    int win() const { return m_win; }
+    bool pineapple() const { return m_pineapple; }
+    bool jokers() const { return m_jokers; }
+
+private:
+    std::array<std::vector<int>, 3> m_royalties;
+    std::array<HandRank, 4> m_thresholds {}; // by FantasyThreshold; above every rank when absent
+    int m_win { 0 };
+    int m_scoop { 0 };
+    int m_fantasyLandLose { 1 };
+    bool m_royaltiesOnLosingHand { true };
+    bool m_pineapple { false };
+    bool m_jokers { false };
+    double m_fantasyWorth { 0 };
+    double m_fantasyEntryStrength { 1e9 };
+};
+
+// The strengths of a complete board, the joker given the card that makes the board worth most.
+FinishedBoard finishBoard(const SimBoard& board, const ScoreModel& model, bool inFantasyLand);
+
+// A quick judgement of a partly filled board: higher is better. Made hands, draws and royalties count,
+// rows out of order cost what a mis-set would.
+double boardPromise(const SimBoard& board, const ScoreModel& model);
+
+// The policy's play of one turn's cards onto the board (the last `discards` worst ones thrown away).
+void placeGreedily(SimBoard& board, const CardId* cards, int count, int discards, const ScoreModel& model);
+
+// Deals the rest of a board's turns from `deck` (from `next` on) and plays them by the policy.
+void completeBoard(SimBoard& board, const std::vector<CardId>& deck, std::size_t& next, const ScoreModel& model);
+
+}

@@ -1,0 +1,88 @@
+#include "server/http/HttpMessage.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace http {
+
+namespace {
+
+bool containsToken(const std::string& value, const std::string& token)
+{
+    std::string lower = value;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find(token) != std::string::npos;
+}
+
+}
+
+const std::string& HttpRequest::header(const std::string& name) const
+{
+    static const std::string NONE;
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return NONE;
+}
+
+bool HttpRequest::hasHeader(const std::string& name) const
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& entry) { return entry.first == name; });
+}
+
+bool HttpRequest::wantsKeepAlive() const
+{
+    const std::string& connection = header("connection");
+    if (minorVersion == 0)
+        return containsToken(connection, "keep-alive");
+    return !containsToken(connection, "close");
+}
+
+std::string HttpResponse::serialize(bool withBody) const
+{
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
+    if (!contentType.empty())
+        out += "Content-Type: " + contentType + "\r\n";
+    for (const auto& [name, value] : headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += "\r\n";
+    if (withBody)
+        out += body;
+    return out;
+}
+
+bool isKnownMethod(std::string_view method)
+{
+    static constexpr std::array<std::string_view, 9> METHODS { "GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE" };
+    return std::find(METHODS.begin(), METHODS.end(), method) != METHODS.end();
+}
+
+const char* reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
+    }
+}
+
+}
