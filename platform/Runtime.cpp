@@ -81,7 +81,34 @@ Size Runtime::contentSize() const
 
 std::shared_ptr<const Visit> Runtime::ownerFor(Lifetime lifetime) const
 {
-    return lifetime == Lifetime::App ? m_scenes.appVisit() : m_scenes.currentVisit();
+    if (lifetime == Lifetime::App)
+        return m_scenes.appVisit();
+    if (lifetime == Lifetime::Drawing)
+        if (auto drawing = currentDrawing())
+            return drawing->owner();
+    return m_scenes.currentVisit();
+}
+
+std::shared_ptr<Drawing> Runtime::beginDrawing(const std::shared_ptr<Group>& parent)
+{
+    if (auto previous = currentDrawing())
+        previous->end();
+    const auto& visit = m_scenes.currentVisit();
+    auto layer = Group::create();
+    if (parent)
+        parent->insert(layer);
+    auto drawing = std::make_shared<Drawing>(
+        std::make_shared<Visit>(visit->sceneName(), ++m_drawingCount, visit), layer, m_timers, m_transitions);
+    m_drawing = drawing;
+    return drawing;
+}
+
+std::shared_ptr<Drawing> Runtime::currentDrawing() const
+{
+    auto drawing = m_drawing.lock();
+    if (!drawing || !drawing->isActive() || drawing->owner()->within() != m_scenes.currentVisit())
+        return nullptr;
+    return drawing;
 }
 
 bool Runtime::runOnce()

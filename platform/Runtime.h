@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Display.h"
+#include "platform/Drawing.h"
 #include "platform/Documents.h"
 #include "platform/Events.h"
 #include "platform/HttpClient.h"
@@ -85,24 +86,36 @@ public:
     {
         return boundToVisit<Args...>(currentVisit(), std::move(callback));
     }
+    // A callback that runs only while the current drawing (or, with none open, the visit) lasts.
+    template <typename... Args> std::function<void(Args...)> bindToDrawing(std::function<void(Args...)> callback) const
+    {
+        return boundToVisit<Args...>(ownerFor(Lifetime::Drawing), std::move(callback));
+    }
 
-    // --- timers and transitions (owned by the current visit unless Lifetime::App)
+    // --- drawings: ends the current visit's open drawing, then opens a new one on a fresh layer inside
+    // `parent`; from now until it ends, registrations of Lifetime::Drawing belong to it. The caller holds it;
+    // dropping it ends it too.
+    std::shared_ptr<Drawing> beginDrawing(const std::shared_ptr<Group>& parent);
+    // The open drawing of the current visit; null when there is none.
+    std::shared_ptr<Drawing> currentDrawing() const;
+
+    // --- timers and transitions (owned by the current drawing unless told otherwise)
     TimerHandle startTimer(int64_t delayMs, std::function<void()> onTick, TimerMode mode = TimerMode::Once,
-        Lifetime lifetime = Lifetime::Visit);
+        Lifetime lifetime = Lifetime::Drawing);
     bool cancelTimer(TimerHandle handle) { return m_timers.cancel(handle); }
     // Cancels every timer of the current visit at once.
     void cancelVisitTimers();
     TransitionHandle transitionTo(const std::shared_ptr<DisplayObject>& object, const TransitionTarget& target,
-        int64_t timeMs, std::function<void()> onComplete = {}, Lifetime lifetime = Lifetime::Visit);
+        int64_t timeMs, std::function<void()> onComplete = {}, Lifetime lifetime = Lifetime::Drawing);
     bool cancelTransition(TransitionHandle handle) { return m_transitions.cancel(handle); }
     void cancelVisitTransitions();
     Timers& timers() { return m_timers; }
     Transitions& transitions() { return m_transitions; }
 
-    // --- HTTP: a form POST; the reply listener belongs to the visit (dropped when it ends, the request
-    // goes on) unless Lifetime::App.
+    // --- HTTP: a form POST; the reply listener belongs to the current drawing (dropped when it ends, the
+    // request goes on) unless told otherwise.
     RequestId post(const std::string& url, const std::string& body, std::function<void(const HttpReply&)> onReply,
-        Lifetime lifetime = Lifetime::Visit);
+        Lifetime lifetime = Lifetime::Drawing);
     HttpClient& http() { return *m_http; }
     size_t requestsInFlight() const { return m_replyListeners.size(); }
 
@@ -129,12 +142,12 @@ public:
     bool isKeyboardShown() const { return !m_keyboardHolder.expired(); }
     void queueTextInput(TextInputEvent event);
 
-    // --- listeners (owned by the current visit unless Lifetime::App)
-    ListenerHandle addSystemListener(std::function<void(const SystemEvent&)> listener, Lifetime lifetime = Lifetime::Visit);
+    // --- listeners (owned by the current drawing unless told otherwise)
+    ListenerHandle addSystemListener(std::function<void(const SystemEvent&)> listener, Lifetime lifetime = Lifetime::Drawing);
     // A key listener returns true when it handled the key; listeners run newest first.
-    ListenerHandle addKeyListener(std::function<bool(const KeyEvent&)> listener, Lifetime lifetime = Lifetime::Visit);
-    ListenerHandle addShakeListener(std::function<void()> listener, Lifetime lifetime = Lifetime::Visit);
-    ListenerHandle addNotificationListener(std::function<void(const NotificationEvent&)> listener, Lifetime lifetime = Lifetime::Visit);
+    ListenerHandle addKeyListener(std::function<bool(const KeyEvent&)> listener, Lifetime lifetime = Lifetime::Drawing);
+    ListenerHandle addShakeListener(std::function<void()> listener, Lifetime lifetime = Lifetime::Drawing);
+    ListenerHandle addNotificationListener(std::function<void(const NotificationEvent&)> listener, Lifetime lifetime = Lifetime::Drawing);
     bool removeListener(ListenerHandle handle);
     void queueSystemEvent(SystemEvent event);
     // A back key while an alert shows closes the top alert instead of reaching listeners.
@@ -224,6 +237,8 @@ private:
     };
     std::map<RequestId, ReplyListener> m_replyListeners {};
     std::map<std::string, std::shared_ptr<void>> m_extensions {};
+    std::weak_ptr<Drawing> m_drawing {};
+    uint64_t m_drawingCount { 0 };
 };
 
 }

@@ -23,6 +23,7 @@ inline void addAccountScripts(http::ScriptTable& scripts, http::PageTable& pages
     scripts["resetPassword.php"] = resetPassword;
     scripts["changePassword.php"] = changePassword;
     scripts["registerDevice.php"] = registerDevice;
+    scripts["logout.php"] = logout;
     pages["confirm.php"] = confirmPage;
 }
 

@@ -1,6 +1,7 @@
 #include "server/game/Game.h"
 
 #include "server/game/JsonText.h"
+#include "records/GameForm.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -50,16 +51,11 @@ std::optional<std::vector<std::string>> readPlayers(const nlohmann::json& object
     return value->get<std::vector<std::string>>();
 }
 
-// A nested JSON text holding an object.
+// A nested value, decoded by the form's reader from its JSON text.
 std::optional<nlohmann::json> readNested(const nlohmann::json& object, const char* key)
 {
-    std::optional<std::string> text = readText(object, key);
-    if (!text)
-        return std::nullopt;
-    std::optional<nlohmann::json> nested = parseObject(*text);
-    if (!nested)
-        throw BadGame(std::string("The game record's ") + key + " is not a JSON text of an object.");
-    return nested;
+    const nlohmann::json* value = field(object, key);
+    return value ? std::optional<nlohmann::json>(*value) : std::nullopt;
 }
 
 std::optional<std::map<std::string, long long>> readTotals(const nlohmann::json& object)
@@ -92,18 +88,13 @@ std::optional<std::map<std::string, std::map<std::string, bool>>> readFantasy(co
     return flags;
 }
 
-std::map<std::string, TarrowindHand> readHands(const nlohmann::json& object)
+std::map<std::string, TarrowindHand> readHands(const std::optional<std::map<std::string, std::string>>& texts)
 {
     std::map<std::string, TarrowindHand> hands;
-    const nlohmann::json* value = field(object, "m_playerHands");
-    if (!value)
+    if (!texts)
         return hands;
-    if (!value->is_object())
-        throw BadGame("The game record's m_playerHands is not an object.");
-    for (const auto& [id, text] : value->items()) {
-        if (!text.is_string())
-            throw BadGame("The game record's hand of a player is not a JSON text.");
-        Expected<TarrowindHand> hand = TarrowindHand::unserialize(text.get<std::string>());
+    for (const auto& [id, text] : *texts) {
+        Expected<TarrowindHand> hand = TarrowindHand::unserialize(text);
         if (!hand)
             throw BadGame(hand.error());
         hands.emplace(id, std::move(hand).value());
@@ -165,7 +156,8 @@ TarrowindHand* Game::hand(const std::string& id)
 
 nlohmann::json Game::toJson() const
 {
-    nlohmann::json object = nlohmann::json::object();
+    records::GameForm form;
+    nlohmann::json& object = form.fields;
     auto put = [&](const char* key, const auto& value) {
         if (value)
             object[key] = *value;
@@ -176,27 +168,27 @@ nlohmann::json Game::toJson() const
     put("m_whosTurn", m_whosTurn);
     put("m_round", m_round);
     if (m_currentTotalScore)
-        object["m_currentTotalScore"] = dumpJson(nlohmann::json(*m_currentTotalScore));
+        object["m_currentTotalScore"] = *m_currentTotalScore;
     if (m_fantasyLand)
-        object["m_fantasyLand"] = dumpJson(nlohmann::json(*m_fantasyLand));
+        object["m_fantasyLand"] = *m_fantasyLand;
     put("m_turns", m_turns);
     put("m_winner", m_winner);
     put("m_gameState", m_gameState);
     put("m_quit", m_quit);
-    nlohmann::json hands = nlohmann::json::object();
+    form.hands.emplace();
     for (const auto& [id, hand] : m_playerHands)
-        hands[id] = hand.serialize();
-    object["m_playerHands"] = hands;
-    return object;
+        (*form.hands)[id] = hand.serialize();
+    return records::gameFormJson(form);
 }
 
 std::string Game::serialize() const { return dumpJson(toJson()); }
 
 Expected<Game> Game::unserialize(std::string_view text)
 {
-    std::optional<nlohmann::json> object = parseObject(text);
-    if (!object)
-        return fail("The game record is not a JSON object.");
+    Expected<records::GameForm> form = records::readGameForm(text, records::Reading::STRICT);
+    if (!form)
+        return fail(form.error());
+    const nlohmann::json* object = &form->fields;
     try {
         Game game;
         game.m_id = readText(*object, "m_id");
@@ -211,7 +203,7 @@ Expected<Game> Game::unserialize(std::string_view text)
         game.m_gameState = readText(*object, "m_gameState");
         if (const nlohmann::json* quit = field(*object, "m_quit"))
             game.m_quit = *quit;
-        game.m_playerHands = readHands(*object);
+        game.m_playerHands = readHands(form->hands);
         return game;
     } catch (const BadGame& error) {
         return fail(error.what());

@@ -193,7 +193,7 @@ TEST_F(ChromeTest, TheLastFailedAttemptStopsTheCurrentScreensSpinner)
         chrome.drawTabBar(view, "Games");
         chrome.startSpinner(view);
         m_harness->http().setResponder([](const platform::HttpRequest&) { return std::optional(shelltest::failure()); });
-        m_harness->context().requests().requestWithRetry(m_harness->context().scriptUrl("getGames.php"), "POST");
+        m_harness->context().requests().requestWithRetry(m_harness->context().scriptUrl("getGames.php"), app::RequestMethod::POST);
     });
     driver().idle();
     ASSERT_TRUE(driver().alert().has_value());

@@ -3,7 +3,7 @@
 #include "LobbyTestSupport.h"
 
 #include "app/scripts/lobby/CreateGame3.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "platform/Runtime.h"
 
 #include <gtest/gtest.h>

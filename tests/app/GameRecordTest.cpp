@@ -1,4 +1,4 @@
-#include "app/scripts/table/Game.h"
+#include "records/Game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include <gtest/gtest.h>
 
-using app::TarrowindHand;
+using records::TarrowindHand;
 using Json = nlohmann::json;
 using Codes = std::vector<std::string>;
 
@@ -10,7 +10,7 @@ namespace {
 
 Json written(const TarrowindHand& hand)
 {
-    return Json::parse(hand.serialize());
+    return Json::parse(hand.serialize(records::HandForm::TURN));
 }
 
 TarrowindHand readHand(const Json& object, bool fantasy = false, bool pineapple = false)

@@ -1,6 +1,6 @@
 #include "ChatSideHarness.h"
 
-#include "app/scripts/side/HelpPage.h"
+#include "app/scripts/side/Help.h"
 
 #include <gtest/gtest.h>
 

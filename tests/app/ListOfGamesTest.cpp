@@ -234,6 +234,21 @@ TEST_F(ListOfGamesTest, AGameRowOpensTheTableWithTheQueue)
     EXPECT_EQ(table->m_entries[0], (Json { { "gameID", "100" + ME }, { "roundID", 1 }, { "gameIDList", queue } }));
 }
 
+TEST_F(ListOfGamesTest, TenPollsRebuildTheListWithoutLeavingEarlierRowsOrBadgesBehind)
+{
+    m_app.reply("getYourTurnGames.php", listReply(m_games, Json { { BOB, "2" }, { ZED, 1 } }, everyone()));
+    open();
+    const platform::Group& stage = *m_app.driver().runtime().stage();
+    size_t drawn = shelltest::countObjects(stage);
+    for (int poll = 0; poll < 10; ++poll) {
+        m_app.driver().advance(app::ListOfGames::POLL_MS);
+        m_app.driver().idle();
+    }
+    EXPECT_EQ(sent("getYourTurnGames.php"), 11u);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
+    EXPECT_EQ(m_app.driver().findAll("3").size(), 1u) << "one badge beside the More button";
+}
+
 TEST_F(ListOfGamesTest, UnreadCountsShowOnTheRowAndTheMoreButtonUntilTheyAreRead)
 {
     auto chat = m_app.record("scripts.ChatWindow");

@@ -4,7 +4,7 @@
 
 #include "app/scripts/lobby/AliasMap.h"
 #include "app/scripts/lobby/GameListEntry.h"
-#include "app/scripts/lobby/LobbyReplies.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/lobby/OpponentRecord.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "app/scripts/lobby/CreateGame3.h"
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "platform/Runtime.h"
 #include "platform/TextEntry.h"
 

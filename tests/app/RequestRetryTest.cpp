@@ -1,7 +1,7 @@
 #include "ShellHarness.h"
 
 #include "app/scripts/shell/RememberedLogin.h"
-#include "app/scripts/shell/SceneList.h"
+#include "app/SceneList.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
 
     void send(app::ReplyListener listener, app::RequestParams params = {})
     {
-        m_harness->context().requests().requestWithRetry(SCRIPT, "POST", std::move(listener), params);
+        m_harness->context().requests().requestWithRetry(SCRIPT, app::RequestMethod::POST, std::move(listener), params);
     }
 
     ShellHarness& h() { return *m_harness; }

@@ -5,7 +5,7 @@
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/SaveScoringRules.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "platform/TextEntry.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Stepper.h"

@@ -1,4 +1,4 @@
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 
 #include <gtest/gtest.h>
 

@@ -91,6 +91,16 @@ private:
 
 namespace shelltest {
 
+// Every object in a tree, the root included: what a redraw must leave as it found it.
+inline size_t countObjects(const platform::DisplayObject& object)
+{
+    size_t count = 1;
+    if (auto* group = dynamic_cast<const platform::Group*>(&object))
+        for (const auto& child : group->children())
+            count += countObjects(*child);
+    return count;
+}
+
 inline platform::HttpReply reply(std::string body, int status = 200)
 {
     platform::HttpReply answer;

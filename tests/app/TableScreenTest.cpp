@@ -371,6 +371,22 @@ TEST(TableScreen, ARefreshRemovesTheMenuShownBefore)
     EXPECT_TRUE(table.driver().isShowing("It is Bob"));
 }
 
+TEST(TableScreen, TenRefreshesLeaveNothingOfTheEarlierDrawingsBehind)
+{
+    Table table([](const platform::HttpRequest&) { return roundState(record(OP), json::object(), { { "chat", json { { OP, "2" } } } }); },
+        true);
+    const platform::Group& stage = *table.harness.runtime().stage();
+    size_t drawn = shelltest::countObjects(stage);
+    for (int refresh = 0; refresh < 10; ++refresh) {
+        table.driver().advance(app::GameScreen1::REFRESH_MS);
+        table.driver().idle();
+    }
+    EXPECT_GE(table.harness.requestsTo(TURN_URL), 11u);
+    EXPECT_EQ(shelltest::countObjects(stage), drawn);
+    EXPECT_EQ(table.driver().findAll("2").size(), 1u) << "one unread badge";
+    EXPECT_EQ(table.harness.runtime().timers().count(), 1u) << "only the refresh of the drawing shown";
+}
+
 
 TEST(TableScreen, ACardGoesToTheCoveredPlaceOrElseTheEarliestAndTouchingEdgesIsNoDrop)
 {

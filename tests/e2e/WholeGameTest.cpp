@@ -15,7 +15,7 @@
 #include "app/scripts/shell/StartUp.h"
 #include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/SaveScoringRules.h"
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/table/GameScreen1.h"
 #include "platform/CurlHttpClient.h"

@@ -1,7 +1,7 @@
 #include "app/scripts/lobby/CreateGame1.h"
 
 #include "app/scripts/lobby/CreateGame2.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
@@ -32,22 +32,11 @@ void CreateGame1::initialize(const nlohmann::json& params)
     m_opponent = params.is_object() && params.contains("opponent") ? params.at("opponent") : nlohmann::json();
 }
 
-void CreateGame1::calculateMeasurements()
+void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
-}
-
-void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    platform::Size content = m_context.runtime().contentSize();
-    auto background = m_context.runtime().display().newRect(view, content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
+    drawBackground(view);
 
     m_listHelper->drawTabBar(view, "Scoring Rules");
     m_listHelper->addBackButton(view, "Back", [this] { goBack(); });
@@ -58,15 +47,8 @@ void CreateGame1::drawScreen(const std::shared_ptr<platform::Group>& view)
 
 void CreateGame1::drawList(const std::shared_ptr<platform::Group>& view)
 {
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->setName("rules list");
     view->insert(m_list);
@@ -159,24 +141,10 @@ void CreateGame1::goBack()
     m_context.runtime().gotoScene(SELECT_OPPONENT_SCENE);
 }
 
-// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
-void CreateGame1::destroy(platform::SceneEvent& event)
-{
-    if (event.view && event.view == m_view.lock())
-        cleanUp();
-}
-
 void CreateGame1::cleanUp()
 {
-    removeDisplayObjects(m_displayObjects);
-    if (m_list) {
-        m_list->onRowRender = nullptr;
-        m_list->onRowTouch = nullptr;
-        m_list->removeSelf();
-        m_list.reset();
-    }
-    releaseListHelper();
-    m_view.reset();
+    endDrawing();
+    m_list.reset();
 }
 
 }

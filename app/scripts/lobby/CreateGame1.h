@@ -26,11 +26,9 @@ public:
     explicit CreateGame1(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void initialize(const nlohmann::json& params);
-    void calculateMeasurements();
     void cleanUp();
 
 private:
@@ -47,8 +45,6 @@ private:
     nlohmann::json m_opponent;
     std::vector<ScoringRuleSet> m_sets;
     std::shared_ptr<platform::ListView> m_list;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/SaveScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Stepper.h"
@@ -16,17 +17,6 @@ using Json = nlohmann::json;
 
 const platform::Colour HEADER_GREY { 61, 61, 61, 255 };
 const platform::Colour CATEGORY_ORANGE { 246, 124, 4, 255 };
-
-Json paramOf(const Json& params, const char* key)
-{
-    return params.is_object() && params.contains(key) ? params.at(key) : Json();
-}
-
-std::string textParam(const Json& params, const char* key, std::string fallback = "")
-{
-    Json value = paramOf(params, key);
-    return value.is_string() ? value.get<std::string>() : fallback;
-}
 
 platform::RowOptions rowOptions(const ScoringEditorRow& row)
 {
@@ -55,33 +45,22 @@ void CreateGame2::enter(platform::SceneEvent& event)
 
 void CreateGame2::initialize(const Json& params)
 {
-    m_data = textParam(params, "scoring");
-    m_name = textParam(params, "name");
-    m_editable = paramOf(params, "editable") == true;
-    m_back = textParam(params, "back", CREATE_GAME1_SCENE);
-    m_gameID = paramOf(params, "gameID");
-    m_roundID = paramOf(params, "roundID");
-    m_opponent = paramOf(params, "opponent");
+    m_data = textField(params, "scoring", "");
+    m_name = textField(params, "name", "");
+    m_editable = fieldOf(params, "editable") == true;
+    m_back = textField(params, "back", CREATE_GAME1_SCENE);
+    m_gameID = fieldOf(params, "gameID");
+    m_roundID = fieldOf(params, "roundID");
+    m_opponent = fieldOf(params, "opponent");
     m_values.clear();
     m_edit = m_editable && m_name == CUSTOM_SET_NAME;
 }
 
-void CreateGame2::calculateMeasurements()
+void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
-}
-
-void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    platform::Size content = m_context.runtime().contentSize();
-    auto background = m_context.runtime().display().newRect(view, content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
+    drawBackground(view);
 
     m_listHelper->drawTabBar(view, m_name);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
@@ -98,14 +77,7 @@ void CreateGame2::drawScreen(const std::shared_ptr<platform::Group>& view)
 
 void CreateGame2::drawList(const std::shared_ptr<platform::Group>& view)
 {
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
-    options.lineColour = platform::BLACK;
+    platform::ListViewOptions options = listBelowTitleBar();
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->setName("rules list");
     view->insert(m_list);
@@ -125,7 +97,6 @@ void CreateGame2::drawRefusal(const std::shared_ptr<platform::Group>& view)
             .colour = platform::BLACK });
     message->setReferencePoint(platform::ReferencePoint::TopCenter);
     message->setPosition(0.5 * content.width, m.topLeft.y + m.verticalPadding);
-    m_displayObjects.push_back(message);
 }
 
 void CreateGame2::drawRow(const platform::RowRenderEvent& event)
@@ -280,8 +251,8 @@ void CreateGame2::onBack()
 
 void CreateGame2::redraw()
 {
-    if (auto view = m_view.lock())
-        drawScreen(view);
+    if (isDrawn())
+        drawScreen(view());
 }
 
 void CreateGame2::save()
@@ -305,23 +276,10 @@ void CreateGame2::leave()
     m_context.runtime().gotoScene(m_back, { .params = std::move(params) });
 }
 
-// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
-void CreateGame2::destroy(platform::SceneEvent& event)
-{
-    if (event.view && event.view == m_view.lock())
-        cleanUp();
-}
-
 void CreateGame2::cleanUp()
 {
-    removeDisplayObjects(m_displayObjects);
-    if (m_list) {
-        m_list->onRowRender = nullptr;
-        m_list->removeSelf();
-        m_list.reset();
-    }
-    releaseListHelper();
-    m_view.reset();
+    endDrawing();
+    m_list.reset();
 }
 
 }

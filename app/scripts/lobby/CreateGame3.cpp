@@ -1,9 +1,10 @@
 #include "app/scripts/lobby/CreateGame3.h"
 
-#include "app/scripts/lobby/LobbyReplies.h"
+#include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/lobby/OpponentRecord.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
 
@@ -16,20 +17,6 @@ using Json = nlohmann::json;
 // The rules list, reached by name only.
 constexpr const char* RULES_LIST = "scripts.CreateGame1";
 constexpr const char* NOT_CREATED = "The game could not be created.  Please try again.";
-
-std::string paramText(const Json& params, const char* key)
-{
-    if (!params.is_object() || !params.contains(key) || !params[key].is_string())
-        return "";
-    return params[key].get<std::string>();
-}
-
-std::string textIn(const Json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string())
-        return "";
-    return object[key].get<std::string>();
-}
 
 bool isRandomOpponent(const Json& opponent)
 {
@@ -50,8 +37,8 @@ std::string CreateGame3::makeGameID(int64_t unixSeconds, const std::string& play
 
 void CreateGame3::enter(platform::SceneEvent& event)
 {
-    m_scoring = paramText(event.params, "scoring");
-    m_opponent = paramText(event.params, "opponent");
+    m_scoring = textField(event.params, "scoring", "");
+    m_opponent = textField(event.params, "opponent", "");
     drawScreen();
 }
 
@@ -62,27 +49,24 @@ void CreateGame3::exit(platform::SceneEvent&)
 
 void CreateGame3::drawScreen()
 {
-    cleanUp();
+    beginDrawing();
     initialize();
     calculateMeasurements();
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Runtime& runtime = m_context.runtime();
     platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(view(), content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
-    m_listHelper->drawTabBar(view(), "Select Opponent");
-    m_listHelper->addBackButton(view(), "Back", [this] { goBack(); });
+    drawBackground(layer());
+    m_listHelper->drawTabBar(layer(), "Select Opponent");
+    m_listHelper->addBackButton(layer(), "Back", [this] { goBack(); });
 
     double labelFontSize = m.m_screenEntries.at("labelFontSize");
     double displayFontSize = m.m_screenEntries.at("displayFontSize");
     double paddingBetween = m.m_screenEntries.at("paddingBetween");
     auto scoringLabel = drawText("Scoring", labelFontSize, m.topLeft.y);
-    auto name = drawText(textIn(Json::parse(m_scoring, nullptr, false), "name"), displayFontSize,
+    auto name = drawText(textField(Json::parse(m_scoring, nullptr, false), "name", ""), displayFontSize,
         platform::getBottom(*scoringLabel));
     auto opponentLabel = drawText("Opponent", labelFontSize, platform::getTop(*name) + paddingBetween);
-    auto alias = drawText(textIn(Json::parse(m_opponent, nullptr, false), "alias"), displayFontSize,
+    auto alias = drawText(textField(Json::parse(m_opponent, nullptr, false), "alias", ""), displayFontSize,
         platform::getBottom(*opponentLabel));
 
     platform::ImageButtonOptions options { .defaultFile = "images/button.png", .overFile = "images/button_over.png",
@@ -92,19 +76,17 @@ void CreateGame3::drawScreen()
     button->setReferencePoint(platform::ReferencePoint::TopCenter);
     button->setPosition(0.5 * content.width, platform::getTop(*alias) + paddingBetween);
     button->onPress = [this](const platform::ButtonEvent&) { createGame(); };
-    view()->insert(button);
-    m_displayObjects.push_back(button);
+    layer()->insert(button);
     m_listHelper->titleBarToFront();
 }
 
 void CreateGame3::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
 }
 
 void CreateGame3::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     m.m_screenEntries["labelFontSize"] = 2 * m.fontSize;
     m.m_screenEntries["displayFontSize"] = 1.5 * m.fontSize;
@@ -114,10 +96,9 @@ void CreateGame3::calculateMeasurements()
 std::shared_ptr<platform::DisplayObject> CreateGame3::drawText(const std::string& text, double size, double top)
 {
     const Measurements& m = m_listHelper->getMeasurements();
-    auto shown = m_context.runtime().display().newText(view(), { .text = text, .font = m.fontName, .fontSize = size });
+    auto shown = m_context.runtime().display().newText(layer(), { .text = text, .font = m.fontName, .fontSize = size });
     shown->setReferencePoint(platform::ReferencePoint::TopCenter);
     shown->setPosition(0.5 * m_context.runtime().contentSize().width, top);
-    m_displayObjects.push_back(shown);
     return shown;
 }
 
@@ -128,7 +109,7 @@ void CreateGame3::createGame()
     State& state = m_context.state();
     const std::string me = state.m_playerID.value_or("");
     const std::string gameID = makeGameID(m_context.runtime().clock().nowSeconds(), me);
-    const std::string rules = textIn(Json::parse(m_scoring, nullptr, false), "data");
+    const std::string rules = textField(Json::parse(m_scoring, nullptr, false), "data", "");
     std::optional<long long> rounds = ScoringRules::fromText(rules).rounds();
     Json opponent = Json::parse(m_opponent, nullptr, false);
     bool random = isRandomOpponent(opponent);
@@ -150,7 +131,7 @@ void CreateGame3::createGame()
     if (state.m_analytics)
         state.m_analytics->track(url);
     // The games list opens even when the reply comes after the player went back.
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) { onGameCreated(reply.body); },
         RequestParams { .body = std::move(body), .listenerLifetime = platform::Lifetime::App });
 }
@@ -164,7 +145,7 @@ void CreateGame3::onGameCreated(const std::string& body)
         m_context.runtime().showAlert(REFUSAL_TITLE, message, { "OK" });
         return;
     }
-    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE, { .params = { { "mode", 2 } } });
+    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE, { .params = { { "mode", static_cast<int>(ListOfGames::ALLGAMES) } } });
 }
 
 void CreateGame3::goBack()
@@ -176,8 +157,7 @@ void CreateGame3::goBack()
 
 void CreateGame3::cleanUp()
 {
-    removeDisplayObjects(m_displayObjects);
-    releaseListHelper();
+    endDrawing();
 }
 
 }

@@ -39,7 +39,6 @@ private:
 
     std::string m_scoring;
     std::string m_opponent;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
 };
 
 }

@@ -1,9 +1,9 @@
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 
 #include "app/scripts/lobby/CreateGame3.h"
-#include "app/scripts/lobby/LobbyReplies.h"
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/Avatar.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
@@ -63,16 +63,12 @@ std::string CreateGameSelectOpponent::me() const
 
 void CreateGameSelectOpponent::drawScreen()
 {
-    cleanUp();
+    beginDrawing();
     initialize();
     calculateMeasurements();
-    platform::Runtime& runtime = m_context.runtime();
-    platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(view(), content.width, content.height);
-    place(*background, platform::ReferencePoint::TopLeft, 0, 0);
-    m_displayObjects.push_back(background);
-    m_listHelper->drawTabBar(view(), "Past Opponents");
-    m_listHelper->addBackButton(view(), "Back", [this] { goBack(); });
+    drawBackground();
+    m_listHelper->drawTabBar(layer(), "Past Opponents");
+    m_listHelper->addBackButton(layer(), "Back", [this] { goBack(); });
     requestPastOpponents();
     drawBottomButtons();
     m_listHelper->titleBarToFront();
@@ -81,13 +77,12 @@ void CreateGameSelectOpponent::drawScreen()
 
 void CreateGameSelectOpponent::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_avatars = std::make_unique<Avatar>(m_context.runtime().display());
 }
 
 void CreateGameSelectOpponent::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
     m.arrow = { 0.03 * width, 1.44 * 0.03 * width };
@@ -121,9 +116,8 @@ void CreateGameSelectOpponent::drawBottomButtons()
         auto button = platform::ImageButton::create(m_context.runtime(), options);
         place(*button, platform::ReferencePoint::BottomLeft, left, content.height);
         button->onPress = [action](const platform::ButtonEvent&) { action(); };
-        view()->insert(button);
+        layer()->insert(button);
         m_bottomButtons.push_back(button);
-        m_displayObjects.push_back(button);
         left += measure("browseButton");
     }
 }
@@ -138,7 +132,7 @@ void CreateGameSelectOpponent::bottomButtonsToFront()
 
 void CreateGameSelectOpponent::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply)
 {
-    m_context.requests().requestWithRetry(opponentsUrl(m_context, script), "POST",
+    m_context.requests().requestWithRetry(opponentsUrl(m_context, script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
         RequestParams { .body = std::move(body) });
 }
@@ -149,7 +143,7 @@ void CreateGameSelectOpponent::requestPastOpponents()
         removeList();
         hideSearchField();
     }
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("playerID", me());
     body.add("sort", 0);
@@ -158,7 +152,7 @@ void CreateGameSelectOpponent::requestPastOpponents()
     send("getOpponents.php", std::move(body), [this](const std::string& reply) {
         m_listHelper->stopSpinner();
         sayRefusal(reply);
-        m_listHelper->drawTabBar(view(), "Past Opponents");
+        m_listHelper->drawTabBar(layer(), "Past Opponents");
         buildList(reply);
     });
 }
@@ -169,14 +163,14 @@ void CreateGameSelectOpponent::browse()
         removeList();
         hideSearchField();
     }
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("key", m_context.state().m_key);
     body.add("version", m_context.state().m_version);
     send("browseOpponents.php", std::move(body), [this](const std::string& reply) {
         m_listHelper->stopSpinner();
         sayRefusal(reply);
-        m_listHelper->drawTabBar(view(), "Browse Opponents");
+        m_listHelper->drawTabBar(layer(), "Browse Opponents");
         buildList(reply);
     });
 }
@@ -185,7 +179,7 @@ void CreateGameSelectOpponent::showSearchField()
 {
     if (!m_listView)
         return;
-    m_listHelper->drawTabBar(view(), "Search");
+    m_listHelper->drawTabBar(layer(), "Search");
     m_listView->setVisible(false);
     if (!m_searchField) {
         drawSearchField();
@@ -217,8 +211,7 @@ void CreateGameSelectOpponent::drawSearchField()
         if (event.phase == platform::EditPhase::Submitted)
             platform::dismissKeyboard(runtime);
     };
-    view()->insert(m_searchField);
-    m_displayObjects.push_back(m_searchField);
+    layer()->insert(m_searchField);
 
     platform::ImageButtonOptions button { .defaultFile = "images/button.png", .overFile = "images/button_over.png",
         .width = 4 * m.button.width, .height = m.button.height, .label = "Search", .font = m.fontName,
@@ -229,8 +222,7 @@ void CreateGameSelectOpponent::drawSearchField()
         track("Search Opponents");
         search();
     };
-    view()->insert(m_searchButton);
-    m_displayObjects.push_back(m_searchButton);
+    layer()->insert(m_searchButton);
 }
 
 void CreateGameSelectOpponent::search()
@@ -239,7 +231,7 @@ void CreateGameSelectOpponent::search()
     std::string text = m_searchField->text();
     if (text.empty())
         return;
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("search", text);
     body.add("key", m_context.state().m_key);
@@ -251,7 +243,7 @@ void CreateGameSelectOpponent::search()
             return;
         removeList();
         hideSearchField();
-        m_listHelper->drawTabBar(view(), "Search");
+        m_listHelper->drawTabBar(layer(), "Search");
         buildList(reply);
     });
 }
@@ -286,7 +278,6 @@ void CreateGameSelectOpponent::hideSearchField()
 void CreateGameSelectOpponent::buildList(const std::string& body)
 {
     removeList();
-    const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m_opponents.clear();
     m_opponents.push_back(OpponentRecord::fromJson(OpponentRecord::randomRecord()));
@@ -294,17 +285,13 @@ void CreateGameSelectOpponent::buildList(const std::string& body)
         if (opponent.playerID != me())
             m_opponents.push_back(std::move(opponent));
     }
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.rowHeight = content.height / 6;
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_listView = platform::ListView::create(m_context.runtime(), options);
     m_listView->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
     m_listView->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
-    view()->insert(m_listView);
+    layer()->insert(m_listView);
     for (size_t index = 0; index < m_opponents.size(); ++index)
         m_listView->insertRow({ .params = { { ROW_INDEX, index } } });
     m_listHelper->titleBarToFront();
@@ -403,14 +390,13 @@ void CreateGameSelectOpponent::track(const std::string& text)
 
 void CreateGameSelectOpponent::cleanUp()
 {
+    endDrawing();
     platform::dismissKeyboard(m_context.runtime());
-    removeDisplayObjects(m_displayObjects);
     removeList();
     m_bottomButtons.clear();
     m_opponents.clear();
     m_searchField.reset();
     m_searchButton.reset();
-    releaseListHelper();
     m_avatars.reset();
 }
 

@@ -63,7 +63,6 @@ private:
     void track(const std::string& text);
     double measure(const char* name) const;
 
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::vector<std::shared_ptr<platform::ImageButton>> m_bottomButtons;
     std::vector<OpponentRecord> m_opponents;
     std::unique_ptr<Avatar> m_avatars;

@@ -1,6 +1,7 @@
 #include "app/scripts/lobby/GameListEntry.h"
 
 #include "app/scripts/shell/NumberText.h"
+#include "app/scripts/shell/Reply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,6 @@ std::optional<std::string> idField(const Json& object, const char* key)
     return found == object.end() ? std::nullopt : idText(*found);
 }
 
-Json field(const Json& object, const char* key)
-{
-    return object.value(key, Json());
-}
-
 // The four fields the lobby reads from the game record; the record stays undecoded otherwise.
 void readGameData(GameListEntry& entry, const std::string& gameData)
 {
@@ -50,7 +46,7 @@ void readGameData(GameListEntry& entry, const std::string& gameData)
         entry.whoseTurn.reset();
     entry.gameState = idField(record, "m_gameState");
     entry.winner = idField(record, "m_winner");
-    Json score = field(record, "m_currentTotalScore");
+    Json score = fieldOf(record, "m_currentTotalScore");
     if (score.is_string())
         entry.currentScore = score.get<std::string>();
     else if (score.is_object())
@@ -95,18 +91,18 @@ std::optional<GameListEntry> createDataObjectForList(const Json& summary, const 
         return std::nullopt;
     GameListEntry entry;
     entry.gameID = gameID;
-    entry.dateLastPlayed = field(summary, "date_last_played");
+    entry.dateLastPlayed = fieldOf(summary, "date_last_played");
     entry.opponentID = idField(summary, "player_id").value_or("");
     if (aliases) {
         entry.opponent = aliases->alias(entry.opponentID);
         entry.avatar = aliases->avatar(entry.opponentID);
     }
     entry.creator = idField(summary, "creator_id").value_or("");
-    Json scoring = field(summary, "scoring_data");
+    Json scoring = fieldOf(summary, "scoring_data");
     entry.scoringData = scoring.is_string() ? scoring.get<std::string>() : std::string();
-    entry.currentRound = field(summary, "current_round");
-    entry.roundID = field(summary, "round_id");
-    Json gameData = field(summary, "game_data");
+    entry.currentRound = fieldOf(summary, "current_round");
+    entry.roundID = fieldOf(summary, "round_id");
+    Json gameData = fieldOf(summary, "game_data");
     entry.confirm = gameData.is_string() && gameData.get<std::string>().empty();
     if (gameData.is_string() && !entry.confirm)
         readGameData(entry, gameData.get<std::string>());

@@ -1,8 +1,8 @@
 #include "app/scripts/lobby/ListOfGames.h"
 
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/Avatar.h"
 #include "app/scripts/shell/RememberedLogin.h"
 #include "platform/Runtime.h"
@@ -63,9 +63,8 @@ void ListOfGames::enter(platform::SceneEvent& event)
 {
     const Json& params = event.params;
     bool allGames = params.is_object() && params.contains("mode") && params["mode"].is_number_integer()
-        && params["mode"].get<int64_t>() == ALLGAMES;
+        && params["mode"].get<int64_t>() == static_cast<int64_t>(ALLGAMES);
     m_mode = allGames ? ALLGAMES : YOURTURN;
-    cancelTimers();
     startPolling();
     drawScreen();
     if (m_context.state().m_adManager)
@@ -84,23 +83,22 @@ std::string ListOfGames::me() const
 
 void ListOfGames::startPolling()
 {
-    m_timerStash.push_back(m_context.runtime().startTimer(
+    stopPolling();
+    m_polling = m_context.runtime().startTimer(
         POLL_MS,
         [this] {
             if (m_mode == YOURTURN)
                 getYourTurnGameData();
         },
-        platform::TimerMode::Repeat));
+        platform::TimerMode::Repeat, platform::Lifetime::Visit);
 }
 
-void ListOfGames::cancelTimers()
+void ListOfGames::stopPolling()
 {
     platform::Runtime& runtime = m_context.runtime();
-    for (const platform::TimerHandle& timer : m_timerStash) {
-        if (runtime.timers().isRunning(timer))
-            runtime.cancelTimer(timer);
-    }
-    m_timerStash.clear();
+    if (runtime.timers().isRunning(m_polling))
+        runtime.cancelTimer(m_polling);
+    m_polling = {};
 }
 
 // ---- drawing the screen
@@ -108,17 +106,13 @@ void ListOfGames::cancelTimers()
 void ListOfGames::drawScreen()
 {
     m_context.runtime().push().setBadge(0);
-    removeDrawing();
+    beginDrawing();
     initialize();
     readAliasCache();
     calculateMeasurements();
 
-    platform::Runtime& runtime = m_context.runtime();
-    const std::shared_ptr<platform::Group>& group = view();
-    platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(group, content.width, content.height);
-    place(*background, platform::ReferencePoint::TopLeft, 0, 0);
-    m_displayObjects.push_back(background);
+    const std::shared_ptr<platform::Group>& group = layer();
+    drawBackground(group);
 
     m_listHelper->drawTabBar(group, "Games");
     m_listHelper->addLeftHandSideButton(group, MORE_BUTTON, [this] { toggleMenu(); });
@@ -132,14 +126,18 @@ void ListOfGames::drawScreen()
 
 void ListOfGames::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
+    m_listView.reset();
+    m_menu.reset();
+    m_badge.reset();
+    m_entries.clear();
+    m_aliases.reset();
     m_avatars = std::make_unique<Avatar>(m_context.runtime().display());
     m_cancelScrollEvents = false;
 }
 
 void ListOfGames::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
     m.m_screenEntries["avatar"] = 0.6 * m.rowHeight;
@@ -161,10 +159,9 @@ void ListOfGames::drawRefreshText()
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m_refreshText = m_context.runtime().display().newText(
-        view(), { .text = "Refresh...", .font = m.fontName, .fontSize = m.fontSize, .colour = REFRESH_GREY });
+        layer(), { .text = "Refresh...", .font = m.fontName, .fontSize = m.fontSize, .colour = REFRESH_GREY });
     place(*m_refreshText, platform::ReferencePoint::TopCenter, 0.5 * content.width, m.topLeft.y);
     m_refreshText->setVisible(false);
-    m_displayObjects.push_back(m_refreshText);
 }
 
 // ---- the list requests
@@ -178,7 +175,7 @@ std::string ListOfGames::scriptUrl(const std::string& script)
 
 void ListOfGames::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply)
 {
-    m_context.requests().requestWithRetry(scriptUrl(script), "POST",
+    m_context.requests().requestWithRetry(scriptUrl(script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
         RequestParams { .body = std::move(body) });
 }
@@ -208,8 +205,7 @@ void ListOfGames::getGameData()
 
 void ListOfGames::getYourTurnGameData()
 {
-    if (m_listHelper)
-        m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     if (m_cancelScrollEvents)
         return;
     send("getYourTurnGames.php", listBody(m_context.state()), [this](const std::string& body) { onGotGameData(body); });
@@ -217,7 +213,7 @@ void ListOfGames::getYourTurnGameData()
 
 void ListOfGames::getAliases(Continuation continuation)
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     send("getAliases.php", listBody(m_context.state()), [this, continuation](const std::string& body) {
         storeAliasCache(m_context.state().m_settings, body);
         m_aliases = AliasMap::fromText(body);
@@ -229,7 +225,7 @@ void ListOfGames::getAliases(Continuation continuation)
 void ListOfGames::onGotGameData(const std::string& body)
 {
     // A reply that reaches a dragged list is dropped; the spinner stays until the next build.
-    if (m_cancelScrollEvents || !m_listHelper)
+    if (m_cancelScrollEvents)
         return;
     Json reply = Json::parse(body, nullptr, false);
     if (!reply.is_object())
@@ -245,22 +241,27 @@ void ListOfGames::onGotGameData(const std::string& body)
     Json aliases = reply.value("aliases", Json());
     if (aliases.is_string())
         m_aliases = AliasMap::fromText(aliases.get<std::string>());
-    createList(summaries, false);
+    createList(summaries);
 }
 
-void ListOfGames::createList(const Summaries& summaries, bool afterAliasFetch)
+// An opponent the alias cache does not know sends for the aliases once before the list is filled.
+void ListOfGames::createList(const Summaries& summaries)
 {
     m_gameIDList = Json::array();
-    if (!afterAliasFetch) {
-        for (const Json& summary : summaries) {
-            std::string opponent = summary.is_object() ? shownValue(summary.value("player_id", Json())) : "";
-            if (!m_aliases || !m_aliases->has(opponent)) {
-                getAliases([this, summaries] { createList(summaries, true); });
-                m_listHelper->stopSpinner();
-                return;
-            }
+    for (const Json& summary : summaries) {
+        std::string opponent = summary.is_object() ? shownValue(summary.value("player_id", Json())) : "";
+        if (!m_aliases || !m_aliases->has(opponent)) {
+            getAliases([this, summaries] { fillList(summaries); });
+            m_listHelper->stopSpinner();
+            return;
         }
     }
+    fillList(summaries);
+}
+
+void ListOfGames::fillList(const Summaries& summaries)
+{
+    m_gameIDList = Json::array();
     drawListView();
     m_refreshText->setVisible(false);
 
@@ -299,23 +300,14 @@ void ListOfGames::drawListView()
         m_listView->deleteAllRows();
         return;
     }
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
-    platform::ListViewOptions options;
-    options.left = 0;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
-    options.lineColour = platform::BLACK;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
     options.pressDelayMs = 5;
     m_listView = platform::ListView::create(m_context.runtime(), options);
     m_listView->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
     m_listView->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
     m_listView->onScroll = [this](const platform::ScrollEvent& event) { onScroll(event); };
-    view()->insert(m_listView);
-    m_displayObjects.push_back(m_listView);
+    layer()->insert(m_listView);
 }
 
 void ListOfGames::drawRow(const platform::RowRenderEvent& event)
@@ -455,8 +447,7 @@ void ListOfGames::drawBadge()
 {
     if (m_badge)
         m_badge->removeSelf();
-    m_badge = m_context.runtime().display().newGroup(view());
-    m_displayObjects.push_back(m_badge);
+    m_badge = m_context.runtime().display().newGroup(layer());
     std::optional<platform::Point> corner = m_listHelper->getNotificationCoordForButton(ListHelper::LEFTBUTTON);
     if (corner)
         m_listHelper->drawChatNotifier(m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats));
@@ -500,23 +491,20 @@ void ListOfGames::onScroll(const platform::ScrollEvent& event)
 
 void ListOfGames::onPull()
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     State& state = m_context.state();
     int64_t now = m_context.runtime().clock().nowSeconds();
     m_refreshText->setVisible(true);
     m_refreshText->toFront();
     if (!state.m_lastRefresh || *state.m_lastRefresh + 6 < now) {
         state.m_lastRefresh = now;
-        cancelTimers();
         startPolling();
         requestList();
     } else {
-        m_timerStash.push_back(m_context.runtime().startTimer(REFRESH_FLASH_MS, [this] {
-            if (!m_listHelper)
-                return;
+        m_context.runtime().startTimer(REFRESH_FLASH_MS, [this] {
             m_refreshText->setVisible(false);
             m_listHelper->stopSpinner();
-        }));
+        });
     }
     if (state.m_adManager)
         state.m_adManager->showBannerAd();
@@ -525,14 +513,14 @@ void ListOfGames::onPull()
 void ListOfGames::seeAllGames()
 {
     m_mode = ALLGAMES;
-    cancelTimers();
-    m_listHelper->startSpinner(view());
+    stopPolling();
+    m_listHelper->startSpinner(layer());
     getGameData();
 }
 
 void ListOfGames::openGame(const GameListEntry& entry)
 {
-    cancelTimers();
+    stopPolling();
     m_cancelScrollEvents = true;
     hideAd();
     Json params = Json::object();
@@ -546,7 +534,7 @@ void ListOfGames::openGame(const GameListEntry& entry)
 
 void ListOfGames::acceptInvitation(const GameListEntry& entry)
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("playerID", me());
     body.add("gameID", *entry.gameID);
@@ -557,7 +545,7 @@ void ListOfGames::acceptInvitation(const GameListEntry& entry)
 
 void ListOfGames::declineInvitation(const GameListEntry& entry)
 {
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("gameID", *entry.gameID);
     body.add("key", m_context.state().m_key);
@@ -615,8 +603,7 @@ void ListOfGames::drawMenu()
     double left = anchor ? platform::getLeft(*anchor) : m.m_leftPadding;
     double top = anchor ? platform::getBottom(*anchor) : m.topLeft.y;
     double height = anchor ? anchor->height() : m.button.height;
-    m_menu = m_context.runtime().display().newGroup(view());
-    m_displayObjects.push_back(m_menu);
+    m_menu = m_context.runtime().display().newGroup(layer());
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -670,11 +657,7 @@ void ListOfGames::onMenuEntry(const std::string& entry)
 void ListOfGames::logout()
 {
     track("Logout");
-    State& state = m_context.state();
-    state.m_playerID.reset();
-    m_context.forgetLoginAndSession();
-    if (state.m_remember)
-        state.m_remember->deleteFile();
+    m_context.session().logout();
     hideAd();
     m_context.runtime().gotoScene(LOGIN_SCENE);
 }
@@ -695,22 +678,8 @@ void ListOfGames::track(const std::string& text)
 
 void ListOfGames::cleanUp()
 {
-    cancelTimers();
-    removeDrawing();
-}
-
-// Polling outlives a redraw; only leaving the screen ends it.
-void ListOfGames::removeDrawing()
-{
-    removeDisplayObjects(m_displayObjects);
-    m_listView.reset();
-    m_refreshText.reset();
-    m_menu.reset();
-    m_badge.reset();
-    m_entries.clear();
-    releaseListHelper();
-    m_avatars.reset();
-    m_aliases.reset();
+    stopPolling();
+    endDrawing();
 }
 
 }

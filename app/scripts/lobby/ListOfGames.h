@@ -34,8 +34,9 @@ inline constexpr const char* MORE_BUTTON = "More";
 
 class ListOfGames final : public Screen {
 public:
-    static constexpr int YOURTURN = 1;
-    static constexpr int ALLGAMES = 2;
+    // Which games the list shows; the number is what a scene's "mode" param carries.
+    enum class Mode { YOURTURN = 1, ALLGAMES = 2 };
+    using enum Mode;
     static constexpr int64_t POLL_MS = 30000;
     static constexpr int64_t REFRESH_FLASH_MS = 750;
 
@@ -50,7 +51,7 @@ public:
     void calculateMeasurements();
     void cleanUp();
 
-    int mode() const { return m_mode; }
+    Mode mode() const { return m_mode; }
     const nlohmann::json& gameIDList() const { return m_gameIDList; }
 
 private:
@@ -60,8 +61,9 @@ private:
     std::string me() const;
     std::string scriptUrl(const std::string& script);
     void send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply);
+    // Polling lives for the visit, across redraws; a pull restarts it and leaving the list's mode stops it.
     void startPolling();
-    void cancelTimers();
+    void stopPolling();
 
     void readAliasCache();
     void requestList();
@@ -69,7 +71,8 @@ private:
     void getYourTurnGameData();
     void getAliases(Continuation continuation);
     void onGotGameData(const std::string& body);
-    void createList(const Summaries& summaries, bool afterAliasFetch);
+    void createList(const Summaries& summaries);
+    void fillList(const Summaries& summaries);
 
     void drawListView();
     void drawRefreshText();
@@ -97,7 +100,6 @@ private:
     void openChat(const GameListEntry& entry);
     void addGame();
 
-    void removeDrawing();
     void toggleMenu();
     void drawMenu();
     void onMenuEntry(const std::string& entry);
@@ -105,13 +107,12 @@ private:
     void hideAd();
     void track(const std::string& text);
 
-    int m_mode { YOURTURN };
+    Mode m_mode { YOURTURN };
     std::optional<AliasMap> m_aliases;
     nlohmann::json m_chats;
     nlohmann::json m_gameIDList = nlohmann::json::array();
     bool m_cancelScrollEvents { false };
-    std::vector<platform::TimerHandle> m_timerStash;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
+    platform::TimerHandle m_polling;
     std::vector<GameListEntry> m_entries;
     std::unique_ptr<Avatar> m_avatars;
     std::shared_ptr<platform::ListView> m_listView;

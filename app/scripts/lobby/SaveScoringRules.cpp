@@ -4,6 +4,7 @@
 #include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/ScoringRuleSet.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
 #include "platform/controls/TextField.h"
@@ -17,13 +18,6 @@ using Json = nlohmann::json;
 const platform::Colour NAME_ORANGE { 255, 128, 0, 255 };
 // A new set's name that starts the field empty.
 constexpr const char* UNNAMED_SET = "New";
-
-std::string textParam(const Json& params, const char* key)
-{
-    if (!params.is_object() || !params.contains(key) || !params.at(key).is_string())
-        return "";
-    return params.at(key).get<std::string>();
-}
 
 }
 
@@ -40,15 +34,14 @@ void SaveScoringRules::enter(platform::SceneEvent& event)
 
 void SaveScoringRules::initialize(const Json& params)
 {
-    m_scoring = textParam(params, "scoring");
-    m_name = textParam(params, "name");
+    m_scoring = textField(params, "scoring", "");
+    m_name = textField(params, "name", "");
     m_opponent = params.is_object() && params.contains("opponent") ? params.at("opponent") : Json();
 }
 
 void SaveScoringRules::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m.m_screenEntries["dialog.x"] = 0.5 * (content.width - m.textBox.width);
@@ -59,16 +52,11 @@ void SaveScoringRules::calculateMeasurements()
     m.m_screenEntries["submitButton.y"] = m.m_screenEntries["dialog.y"] + m.textBox.height + m.button.height;
 }
 
-void SaveScoringRules::drawScreen(const std::shared_ptr<platform::Group>& view)
+void SaveScoringRules::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    platform::Size content = m_context.runtime().contentSize();
-    auto background = m_context.runtime().display().newRect(view, content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
+    drawBackground(view);
 
     m_listHelper->drawTabBar(view, "Save");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
@@ -85,7 +73,6 @@ void SaveScoringRules::drawLabel(const std::shared_ptr<platform::Group>& view)
         view, { .text = "Save As", .font = platform::SYSTEM_FONT, .fontSize = m.fontSize, .colour = platform::BLACK });
     label->setReferencePoint(platform::ReferencePoint::TopLeft);
     label->setPosition(m.m_screenEntries.at("label.x"), m.m_screenEntries.at("label.y"));
-    m_displayObjects.push_back(label);
 }
 
 void SaveScoringRules::drawField(const std::shared_ptr<platform::Group>& view)
@@ -124,7 +111,6 @@ void SaveScoringRules::drawOkButton(const std::shared_ptr<platform::Group>& view
     button->setPosition(m.m_screenEntries.at("submitButton.x"), m.m_screenEntries.at("submitButton.y"));
     button->onPress = [this](const platform::ButtonEvent&) { onOk(); };
     view->insert(button);
-    m_displayObjects.push_back(button);
 }
 
 void SaveScoringRules::onOk()
@@ -158,23 +144,10 @@ void SaveScoringRules::exit(platform::SceneEvent&)
     platform::dismissKeyboard(m_context.runtime());
 }
 
-// A re-entry draws into a new view before the old one is destroyed; only the old drawing goes.
-void SaveScoringRules::destroy(platform::SceneEvent& event)
-{
-    if (event.view && event.view == m_view.lock())
-        cleanup();
-}
-
 void SaveScoringRules::cleanup()
 {
-    removeDisplayObjects(m_displayObjects);
-    if (m_field) {
-        m_field->onUserInput = nullptr;
-        m_field->removeSelf();
-        m_field.reset();
-    }
-    releaseListHelper();
-    m_view.reset();
+    endDrawing();
+    m_field.reset();
 }
 
 }

@@ -25,7 +25,6 @@ public:
 
     void enter(platform::SceneEvent& event) override;
     void exit(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void initialize(const nlohmann::json& params);
@@ -43,8 +42,6 @@ private:
     std::string m_name;
     nlohmann::json m_opponent;
     std::shared_ptr<platform::TextField> m_field;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the rules viewer and editor, built from one rules record, and the record an edit gives.
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 
 #include <nlohmann/json.hpp>
 

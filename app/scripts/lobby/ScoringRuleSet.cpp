@@ -1,6 +1,6 @@
 #include "app/scripts/lobby/ScoringRuleSet.h"
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 
 namespace app {
 

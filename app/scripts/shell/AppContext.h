@@ -3,6 +3,7 @@
 
 #include "app/config/AppConfig.h"
 #include "app/scripts/shell/Digest.h"
+#include "app/scripts/shell/LoginSession.h"
 #include "app/scripts/shell/Requests.h"
 #include "app/scripts/shell/State.h"
 
@@ -28,6 +29,8 @@ public:
     State& state() { return m_state; }
     Requests& requests() { return m_requests; }
     IdGenerator& ids() { return m_ids; }
+    // Who is logged in: set, kept and forgotten only through it.
+    LoginSession& session() { return m_session; }
 
     // The address of a game-server script under the base URL.
     std::string scriptUrl(const std::string& script) const { return m_state.m_url + "/" + script; }
@@ -35,13 +38,12 @@ public:
     void rateApp();
     // Prints only while the test or debug switch of `state` is on.
     void debugPrint(const std::string& text);
-    // Forgets the remembered login, the guest's session and the session in `state`.
-    void forgetLoginAndSession();
 
 private:
     platform::Runtime& m_runtime;
     AppConfig m_config;
     State m_state;
+    LoginSession m_session;
     Requests m_requests;
     IdGenerator m_ids;
 };

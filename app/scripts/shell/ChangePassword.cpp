@@ -37,17 +37,15 @@ void ChangePassword::enter(platform::SceneEvent& event)
 
 void ChangePassword::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     m_listHelper->getMeasurements().fontSize = 0.04 * m_context.runtime().contentSize().width;
 }
 
-void ChangePassword::drawScreen(const std::shared_ptr<platform::Group>& view)
+void ChangePassword::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    m_drawn.push_back(drawWhitePage(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Reset Password");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawFields(view);
@@ -65,7 +63,6 @@ void ChangePassword::drawFields(const std::shared_ptr<platform::Group>& view)
         auto label = runtime.display().newText(view, { .text = entry.label, .font = m.fontName, .fontSize = m.fontSize });
         label->setReferencePoint(platform::ReferencePoint::TopLeft);
         label->setPosition(left, top);
-        m_drawn.push_back(label);
         top += m.fontSize + GAP;
         auto field = makeWayInField(runtime,
             { .left = left, .top = top, .width = 0.8 * content.width, .height = 3 * m.fontSize, .fontSize = m.fontSize,
@@ -82,7 +79,6 @@ void ChangePassword::drawFields(const std::shared_ptr<platform::Group>& view)
     double submitCentre = lastFieldBottom + 0.5 * m.button.height + GAP;
     submit->setPosition(0.5 * content.width, submitCentre);
     view->insert(submit);
-    m_drawn.push_back(submit);
     m_messagePlace = { 0.5 * content.width, submitCentre + m.button.height };
 }
 
@@ -111,7 +107,7 @@ void ChangePassword::handleSubmit()
     std::string url = m_context.scriptUrl("changePassword.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) {
             if (m_listHelper)
                 onSubmit(reply);
@@ -139,8 +135,8 @@ void ChangePassword::onSubmit(const platform::HttpReply& reply)
 
 void ChangePassword::displayError(const std::string& text)
 {
-    auto view = m_view.lock();
-    if (!view || !m_listHelper)
+    auto view = layer();
+    if (!view)
         return;
     if (m_error)
         m_error->removeSelf();
@@ -168,16 +164,9 @@ void ChangePassword::exit(platform::SceneEvent&)
 
 void ChangePassword::cleanup()
 {
-    if (m_error) {
-        m_error->removeSelf();
-        m_error.reset();
-    }
-    removeDisplayObjects(m_drawn);
-    for (auto& [key, field] : m_displayObjects)
-        field->removeSelf();
+    endDrawing();
+    m_error.reset();
     m_displayObjects.clear();
-    releaseListHelper();
-    m_view.reset();
 }
 
 }

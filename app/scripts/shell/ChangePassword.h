@@ -47,8 +47,6 @@ private:
 
     std::map<std::string, std::shared_ptr<platform::TextField>> m_displayObjects;
     std::shared_ptr<platform::Text> m_error;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_drawn;
-    std::weak_ptr<platform::Group> m_view;
     platform::Point m_messagePlace;
 };
 

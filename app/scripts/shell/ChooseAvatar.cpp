@@ -29,18 +29,12 @@ void ChooseAvatar::initialize(const nlohmann::json& params)
     m_values = AccountForm::fromJson(params).value_or(AccountForm {});
 }
 
-void ChooseAvatar::calculateMeasurements()
+void ChooseAvatar::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
-}
-
-void ChooseAvatar::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
     m_avatarImages = std::make_unique<Avatar>(m_context.runtime().display());
-    m_displayObjects.push_back(drawWhitePage(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Select An Avatar");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawList(view);
@@ -104,14 +98,8 @@ void ChooseAvatar::exit(platform::SceneEvent&)
 
 void ChooseAvatar::cleanup()
 {
-    if (m_list) {
-        m_list->onRowRender = nullptr;
-        m_list->onRowTouch = nullptr;
-        m_list->removeSelf();
-        m_list.reset();
-    }
-    removeDisplayObjects(m_displayObjects);
-    releaseListHelper();
+    endDrawing();
+    m_list.reset();
     m_avatarImages.reset();
 }
 

@@ -31,7 +31,6 @@ public:
 
     void initialize(const nlohmann::json& params);
     void drawScreen(const std::shared_ptr<platform::Group>& view);
-    void calculateMeasurements();
     void onRowTouch(const platform::RowTouchEvent& event);
     void onBack();
     void cleanup();
@@ -43,7 +42,6 @@ private:
     AccountForm m_values;
     std::unique_ptr<Avatar> m_avatarImages;
     std::shared_ptr<platform::ListView> m_list;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
 };
 
 }

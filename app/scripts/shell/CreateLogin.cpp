@@ -40,18 +40,11 @@ void CreateLogin::initialize(const nlohmann::json& params)
         m_values = std::move(received);
 }
 
-void CreateLogin::calculateMeasurements()
+void CreateLogin::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
-}
-
-void CreateLogin::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    m_drawn.push_back(drawWhitePage(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Play");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     double top = m_listHelper->getMeasurements().topLeft.y;
@@ -65,10 +58,9 @@ void CreateLogin::drawNote(const std::string& text, platform::Colour colour, dou
 {
     const Measurements& m = m_listHelper->getMeasurements();
     auto note = m_context.runtime().display().newText(
-        m_view.lock(), { .text = text, .font = m.fontName, .fontSize = 0.9 * m.fontSize, .colour = colour });
+        layer(), { .text = text, .font = m.fontName, .fontSize = 0.9 * m.fontSize, .colour = colour });
     note->setReferencePoint(platform::ReferencePoint::TopLeft);
     note->setPosition(EDGE, top);
-    m_drawn.push_back(note);
     top += 1.5 * m.fontSize;
 }
 
@@ -78,10 +70,9 @@ void CreateLogin::drawEntry(const std::string& label, double& top)
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Colour colour = missingRequired(label) ? MESSAGE_RED : platform::BLACK;
     auto text = runtime.display().newText(
-        m_view.lock(), { .text = label, .font = m.fontName, .fontSize = m.fontSize, .colour = colour });
+        layer(), { .text = label, .font = m.fontName, .fontSize = m.fontSize, .colour = colour });
     text->setReferencePoint(platform::ReferencePoint::TopLeft);
     text->setPosition(EDGE, top);
-    m_drawn.push_back(text);
     top += 1.5 * m.fontSize;
 
     if (label == EMAIL_LABEL) {
@@ -100,8 +91,7 @@ void CreateLogin::drawEntry(const std::string& label, double& top)
         { .left = EDGE, .top = top, .width = content.width - 10, .height = 2.7 * m.fontSize, .fontSize = m.fontSize,
             .isSecure = isPasswordLabel(label), .text = shown });
     field->setName(label + " field");
-    if (auto view = m_view.lock())
-        view->insert(field);
+    layer()->insert(field);
     m_displayObjects[label] = field;
     top += field->height() + m.fontSize;
 }
@@ -113,9 +103,7 @@ void CreateLogin::drawNextButton(double top)
         { .label = "Next", .font = m.fontName, .fontSize = m.fontSize, .width = 3 * m.button.width, .height = m.button.height },
         [this] { submitLogin(); });
     next->setPosition(EDGE, top);
-    if (auto view = m_view.lock())
-        view->insert(next);
-    m_drawn.push_back(next);
+    layer()->insert(next);
 }
 
 bool CreateLogin::missingRequired(const std::string& label) const
@@ -154,7 +142,7 @@ void CreateLogin::submitLogin()
 {
     platform::dismissKeyboard(m_context.runtime());
     if (!validateForm()) {
-        drawScreen(m_view.lock());
+        drawScreen(view());
         return;
     }
     AccountForm& form = *m_values;
@@ -178,12 +166,8 @@ void CreateLogin::exit(platform::SceneEvent&)
 
 void CreateLogin::cleanup()
 {
-    removeDisplayObjects(m_drawn);
-    for (auto& [label, field] : m_displayObjects)
-        field->removeSelf();
+    endDrawing();
     m_displayObjects.clear();
-    releaseListHelper();
-    m_view.reset();
 }
 
 }

@@ -34,7 +34,6 @@ public:
 
     void initialize(const nlohmann::json& params);
     void drawScreen(const std::shared_ptr<platform::Group>& view);
-    void calculateMeasurements();
     bool validateForm();
     bool missingRequired(const std::string& label) const;
     void submitLogin();
@@ -53,8 +52,6 @@ private:
     bool m_emailError { false };
     bool m_passwordError { false };
     std::map<std::string, std::shared_ptr<platform::TextField>> m_displayObjects;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_drawn;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

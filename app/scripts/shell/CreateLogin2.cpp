@@ -29,19 +29,17 @@ void CreateLogin2::initialize(const nlohmann::json& params)
 
 void CreateLogin2::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m_listHelper->getMeasurements().m_screenEntries["gap"] = 0.02 * content.height;
 }
 
-void CreateLogin2::drawScreen(const std::shared_ptr<platform::Group>& view)
+void CreateLogin2::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
     m_avatarImages = std::make_unique<Avatar>(m_context.runtime().display());
-    m_displayObjects.push_back(drawWhitePage(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Confirm");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawColumn(view);
@@ -126,8 +124,8 @@ std::string CreateLogin2::answerText(const std::string& replyText)
 void CreateLogin2::drawMessage(const std::string& replyText)
 {
     platform::Runtime& runtime = m_context.runtime();
-    auto view = m_view.lock();
-    if (!view || !m_listHelper)
+    auto view = layer();
+    if (!view)
         return;
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = runtime.contentSize();
@@ -167,18 +165,10 @@ void CreateLogin2::exit(platform::SceneEvent&)
 
 void CreateLogin2::cleanup()
 {
-    if (m_column) {
-        m_column->removeSelf();
-        m_column.reset();
-    }
-    if (m_answer) {
-        m_answer->removeSelf();
-        m_answer.reset();
-    }
-    removeDisplayObjects(m_displayObjects);
-    releaseListHelper();
+    endDrawing();
+    m_column.reset();
+    m_answer.reset();
     m_avatarImages.reset();
-    m_view.reset();
 }
 
 }

@@ -53,8 +53,6 @@ private:
     std::shared_ptr<platform::Group> m_column;
     // A later reply replaces the answer shown.
     std::shared_ptr<platform::Group> m_answer;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

@@ -1,18 +1,8 @@
 #include "app/scripts/shell/GuestLogin.h"
 
+#include "app/scripts/shell/Reply.h"
+
 namespace app {
-
-namespace {
-
-std::optional<std::string> textAt(const nlohmann::json& record, const char* key)
-{
-    auto found = record.find(key);
-    if (found == record.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
-}
 
 nlohmann::json GuestLogin::toJson() const
 {
@@ -30,10 +20,10 @@ std::optional<GuestLogin> GuestLogin::fromJson(const nlohmann::json& record)
 {
     if (!record.is_object())
         return std::nullopt;
-    std::optional<std::string> playerID = textAt(record, "playerID");
+    std::optional<std::string> playerID = textField(record, "playerID");
     if (!playerID || playerID->empty())
         return std::nullopt;
-    return GuestLogin { *playerID, textAt(record, "secret"), textAt(record, "alias"), textAt(record, "session") };
+    return GuestLogin { *playerID, textField(record, "secret"), textField(record, "alias"), textField(record, "session") };
 }
 
 std::string guestAlias(int guestNumber)

@@ -249,7 +249,7 @@ void ListHelper::cleanup()
     m_roundOf.reset();
 }
 
-std::optional<platform::Point> ListHelper::getNotificationCoordForButton(int which) const
+std::optional<platform::Point> ListHelper::getNotificationCoordForButton(TitleButton which) const
 {
     const auto& button = which == LEFTBUTTON ? m_leftHandSideButton : m_button;
     if (!button)

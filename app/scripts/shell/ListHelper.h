@@ -31,8 +31,9 @@ using ButtonHandler = std::function<void()>;
 
 class ListHelper {
 public:
-    static constexpr int LEFTBUTTON = 1;
-    static constexpr int RIGHTBUTTON = 2;
+    // The title bar's side buttons that can carry an unread badge.
+    enum class TitleButton { LEFTBUTTON, RIGHTBUTTON };
+    using enum TitleButton;
 
     explicit ListHelper(AppContext& context);
     ~ListHelper();
@@ -63,7 +64,7 @@ public:
     void cleanup();
 
     // The top-right corner of the left-hand or the right-hand button; none when that button is missing.
-    std::optional<platform::Point> getNotificationCoordForButton(int which) const;
+    std::optional<platform::Point> getNotificationCoordForButton(TitleButton which) const;
     void drawChatNotifier(const std::shared_ptr<platform::Group>& group, double x, double y,
         platform::ReferencePoint point, int unreadCount);
 

@@ -3,9 +3,10 @@
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/ChangePassword.h"
 #include "app/scripts/shell/CreateLogin.h"
-#include "app/scripts/shell/ResetPassword.h"
 #include "app/scripts/shell/Notification.h"
 #include "app/scripts/shell/RememberedLogin.h"
+#include "app/scripts/shell/Reply.h"
+#include "app/scripts/shell/ResetPassword.h"
 #include "app/scripts/shell/WayInWidgets.h"
 #include "platform/Digest.h"
 #include "platform/Runtime.h"
@@ -24,24 +25,14 @@ constexpr double DEVELOPER_ROW_Y = 100;
 constexpr double DEVELOPER_FIRST_X = 100;
 constexpr double DEVELOPER_GAP = 50;
 
-std::optional<std::string> textAt(const Json& record, const char* key)
-{
-    if (!record.is_object())
-        return std::nullopt;
-    auto found = record.find(key);
-    if (found == record.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
 // The `LoginData` inside a successful reply; none when it does not decode to a record with a player id.
 std::optional<Json> loginDataOf(const Json& reply)
 {
-    std::optional<std::string> text = textAt(reply, "loginData");
+    std::optional<std::string> text = textField(reply, "loginData");
     if (!text)
         return std::nullopt;
     Json data = Json::parse(*text, nullptr, false);
-    std::optional<std::string> playerID = textAt(data, "playerID");
+    std::optional<std::string> playerID = textField(data, "playerID");
     if (!playerID || playerID->empty())
         return std::nullopt;
     return data;
@@ -61,7 +52,7 @@ void Login::enter(platform::SceneEvent& event)
         return;
     }
     // Only the request function sends one in: the reason the server asked for a new login.
-    std::string message = textAt(event.params, "message").value_or("");
+    std::string message = textField(event.params, "message").value_or("");
     drawLogin(event.view, message);
 }
 
@@ -73,36 +64,15 @@ void Login::exit(platform::SceneEvent&)
 
 bool Login::isThereARememberedLogin()
 {
-    platform::Runtime& runtime = m_context.runtime();
-    State& state = m_context.state();
-    state.m_remember = SaveToFile(runtime.documents(), REMEMBER_FILE);
-    std::optional<RememberedLogin> login = RememberedLoginStore(runtime.protectedStorage(), runtime.documents()).read();
-    if (!login || !setPlayer(login->remember))
+    if (!m_context.session().restoreRemembered())
         return false;
-    state.m_email = login->email;
-    state.m_session = login->session;
     registerForNotificationsIfNeeded();
-    return true;
-}
-
-bool Login::setPlayer(const std::string& playerID)
-{
-    State& state = m_context.state();
-    std::optional<SaveToFile> settings = SaveToFile::forPlayer(m_context.runtime().documents(), playerID);
-    if (!settings) {
-        m_context.runtime().log().warn("a login named a player id that no settings file can bear");
-        return false;
-    }
-    state.m_playerID = playerID;
-    state.m_settings = std::move(settings);
-    state.m_session.reset();
     return true;
 }
 
 void Login::calculateMeasurements()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     m.button.width = 0.25 * content.width;
@@ -124,12 +94,11 @@ double Login::entry(const std::string& key) const
     return m_listHelper->getMeasurements().m_screenEntries.at(key);
 }
 
-void Login::drawLogin(const std::shared_ptr<platform::Group>& view, const std::string& message)
+void Login::drawLogin(const std::shared_ptr<platform::Group>& sceneView, const std::string& message)
 {
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    m_displayObjects["background"] = drawWhitePage(m_context.runtime(), view);
+    drawBackground(view);
     drawMessagePlace(message);
     drawForm();
     drawGuestChoice();
@@ -138,11 +107,9 @@ void Login::drawLogin(const std::shared_ptr<platform::Group>& view, const std::s
         addDeveloperButtons();
 }
 
-void Login::place(const std::shared_ptr<platform::DisplayObject>& object, const std::string& key)
+void Login::place(const std::shared_ptr<platform::DisplayObject>& object)
 {
-    if (auto view = m_view.lock())
-        view->insert(object);
-    m_displayObjects[key] = object;
+    layer()->insert(object);
 }
 
 void Login::drawMessagePlace(const std::string& message)
@@ -155,7 +122,7 @@ void Login::drawMessagePlace(const std::string& message)
     m_error->setReferencePoint(platform::ReferencePoint::TopCenter);
     m_error->setPosition(entry("error.x"), entry("error.y"));
     m_error->setVisible(!message.empty());
-    place(m_error, "error");
+    place(m_error);
 }
 
 void Login::drawForm()
@@ -166,35 +133,35 @@ void Login::drawForm()
     double padding = entry("padding");
     double left = entry("checkbox.x");
     double top = entry("error.y") + 2 * m.fontSize + padding;
-    auto label = [&](const std::string& text, const std::string& key) {
+    auto label = [&](const std::string& text) {
         auto shown = runtime.display().newText(nullptr, { .text = text, .font = m.fontName, .fontSize = m.fontSize });
         shown->setReferencePoint(platform::ReferencePoint::TopLeft);
         shown->setPosition(left, top);
-        place(shown, key);
+        place(shown);
         top += shown->height() + padding;
     };
-    auto field = [&](bool secure, const std::string& key) {
+    auto field = [&](bool secure) {
         auto made = makeWayInField(runtime,
             { .left = 0, .top = top, .width = content.width, .height = entry("loginTextBox.height"),
                 .fontSize = m.fontSize, .isSecure = secure });
-        place(made, key);
+        place(made);
         top += made->height() + padding;
         return made;
     };
-    label("Email", "emailLabel");
-    m_login = field(false, "login");
-    label("Password", "passwordLabel");
-    m_password = field(true, "password");
+    label("Email");
+    m_login = field(false);
+    label("Password");
+    m_password = field(true);
 
     m_remember = platform::Switch::create(runtime,
         { .style = platform::SwitchStyle::Checkbox, .width = m.radioSize, .height = m.radioSize, .initialSwitchState = true });
     m_remember->setName("remember");
     m_remember->setPosition(left, top);
-    place(m_remember, "remember");
+    place(m_remember);
     auto rememberText = runtime.display().newText(nullptr, { .text = REMEMBER_TEXT, .font = m.fontName, .fontSize = m.fontSize });
     rememberText->setReferencePoint(platform::ReferencePoint::TopLeft);
     rememberText->setPosition(left + m.radioSize + padding, top);
-    place(rememberText, "rememberText");
+    place(rememberText);
     m_nextTop = top + m.radioSize + padding;
 }
 
@@ -210,12 +177,12 @@ void Login::drawGuestChoice()
         [this] { requestLogin(); });
     submit->setReferencePoint(platform::ReferencePoint::TopCenter);
     submit->setPosition(centreX, m_nextTop);
-    place(submit, "submit");
+    place(submit);
 
     auto orText = runtime.display().newText(nullptr, { .text = "Or", .font = m.fontName, .fontSize = m.fontSize });
     orText->setReferencePoint(platform::ReferencePoint::TopCenter);
     orText->setPosition(centreX, m_nextTop + m.button.height + padding);
-    place(orText, "or");
+    place(orText);
 
     auto guest = makeWayInButton(runtime,
         { .label = "Play As Guest", .font = m.fontName, .fontSize = m.fontSize, .width = 1.5 * m.button.width,
@@ -223,7 +190,7 @@ void Login::drawGuestChoice()
         [this] { playAsGuest(); });
     guest->setReferencePoint(platform::ReferencePoint::TopCenter);
     guest->setPosition(centreX, platform::getBottom(*orText) + m.button.height);
-    place(guest, "playAsGuest");
+    place(guest);
 }
 
 void Login::addButtons()
@@ -232,16 +199,16 @@ void Login::addButtons()
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = runtime.contentSize();
     double width = entry("optionButtons.width");
-    auto bottomButton = [&](const std::string& label, std::function<void()> action, double left, const std::string& key) {
+    auto bottomButton = [&](const std::string& label, std::function<void()> action, double left) {
         auto button = makeWayInButton(runtime,
             { .label = label, .font = m.fontName, .fontSize = m.fontSize, .width = width, .height = m.button.height },
             std::move(action));
         button->setReferencePoint(platform::ReferencePoint::BottomLeft);
         button->setPosition(left, content.height);
-        place(button, key);
+        place(button);
     };
-    bottomButton("Create Account", [this] { onCreateAccount(); }, 0, "createAccount");
-    bottomButton("Forgot Password", [this] { onForgotPassword(); }, width, "forgotPassword");
+    bottomButton("Create Account", [this] { onCreateAccount(); }, 0);
+    bottomButton("Forgot Password", [this] { onForgotPassword(); }, width);
 }
 
 void Login::addDeveloperButtons()
@@ -249,7 +216,7 @@ void Login::addDeveloperButtons()
     platform::Runtime& runtime = m_context.runtime();
     const Measurements& m = m_listHelper->getMeasurements();
     const AppConfig& config = m_context.config();
-    auto developerButton = [&](const std::string& label, double centreX, std::function<void()> action, const std::string& key) {
+    auto developerButton = [&](const std::string& label, double centreX, std::function<void()> action) {
         platform::ImageButtonOptions options;
         options.defaultFile = "images/button.png";
         options.overFile = "images/button.png";
@@ -262,21 +229,20 @@ void Login::addDeveloperButtons()
         button->onRelease = [action = std::move(action)](const platform::ButtonEvent&) { action(); };
         button->setReferencePoint(platform::ReferencePoint::Center);
         button->setPosition(centreX, DEVELOPER_ROW_Y);
-        place(button, key);
+        place(button);
     };
     developerButton(config.m_devLabel1, DEVELOPER_FIRST_X,
-        [this, id = config.m_devPlayer1] { enterAsDeveloper(id, true); }, "developer1");
+        [this, id = config.m_devPlayer1] {
+            if (m_context.session().signIn(id, std::nullopt)) {
+                registerForNotificationsIfNeeded();
+                m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+            }
+        });
     developerButton(SECOND_DEVELOPER_LABEL, DEVELOPER_FIRST_X + m.button.width + DEVELOPER_GAP,
-        [this, id = config.m_devPlayer2] { enterAsDeveloper(id, false); }, "developer2");
-}
-
-void Login::enterAsDeveloper(const std::string& playerID, bool registerPush)
-{
-    if (!setPlayer(playerID))
-        return;
-    if (registerPush)
-        registerForNotificationsIfNeeded();
-    m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+        [this, id = config.m_devPlayer2] {
+            if (m_context.session().signIn(id, std::nullopt))
+                m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
+        });
 }
 
 void Login::showMessage(const std::string& message)
@@ -312,9 +278,8 @@ void Login::sendLoginInfo(const std::string& email, const std::string& digest)
     std::string url = m_context.scriptUrl("login.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    // A session of an earlier player must not ride along with someone else's login.
-    state.m_session.reset();
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.session().dropSession();
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this, digest](const platform::HttpReply& reply) {
             stopSpinner();
             onLogin(reply, digest);
@@ -328,22 +293,18 @@ void Login::onLogin(const platform::HttpReply& reply, const std::string& digest)
     bool accepted = parsed.is_object() && parsed.value("result", Json()) == true;
     std::optional<Json> data = accepted ? loginDataOf(parsed) : std::nullopt;
     std::string playerID = data ? data->at("playerID").get<std::string>() : "";
-    if (!data || !setPlayer(playerID)) {
+    std::string email = textField(data.value_or(Json()), "email").value_or(m_login ? m_login->text() : "");
+    if (!data || !m_context.session().signIn(playerID, textField(parsed, "session"), email)) {
         showMessage(accepted ? LOGIN_FAILED_TEXT : replyMessage(parsed).value_or(LOGIN_FAILED_TEXT));
         return;
     }
     State& state = m_context.state();
-    state.m_email = textAt(*data, "email").value_or(m_login ? m_login->text() : "");
-    state.m_session = textAt(parsed, "session");
     if (state.m_analytics)
-        state.m_analytics->track(textAt(*data, "alias").value_or(""));
-    if (m_remember && m_remember->isOn()) {
-        RememberedLoginStore store(m_context.runtime().protectedStorage(), m_context.runtime().documents());
-        if (!store.write({ playerID, digest, state.m_email, state.m_session }))
-            m_context.runtime().log().warn("the remembered login could not be stored");
-    }
+        state.m_analytics->track(textField(*data, "alias").value_or(""));
+    if (m_remember && m_remember->isOn())
+        m_context.session().remember(digest);
     registerForNotificationsIfNeeded();
-    bool mustChange = textAt(*data, "reset_password") == std::optional<std::string>("1");
+    bool mustChange = textField(*data, "reset_password") == std::optional<std::string>("1");
     m_context.runtime().gotoScene(mustChange ? CHANGE_PASSWORD_SCENE : LIST_OF_GAMES_SCENE);
 }
 
@@ -360,12 +321,11 @@ void Login::playAsGuest()
     State& state = m_context.state();
     state.m_guest = SaveToFile(m_context.runtime().documents(), GUEST_FILE);
     std::optional<GuestLogin> guest = GuestLogin::fromJson(state.m_guest->get());
-    if (!guest || !setPlayer(guest->playerID)) {
+    if (!guest || !m_context.session().signIn(guest->playerID, guest->session)) {
         createGuestLogin();
         return;
     }
     if (guest->session) {
-        state.m_session = guest->session;
         loginGuest();
     } else if (guest->secret && guest->alias) {
         // The same creation again brings a new session for the guest this device made.
@@ -384,7 +344,7 @@ void Login::createGuestLogin()
     guest.playerID = m_context.ids().generateUniqueID(std::to_string(number));
     guest.secret = platform::secureRandomHex(16);
     guest.alias = guestAlias(number);
-    if (!setPlayer(guest.playerID))
+    if (!m_context.session().signIn(guest.playerID, std::nullopt))
         return;
     // Stored before any reply, so that a later press finds this guest whatever the server answered.
     if (!state.m_guest->save(guest.toJson()))
@@ -409,7 +369,7 @@ void Login::sendGuestCreation(const GuestLogin& guest)
     if (state.m_analytics)
         state.m_analytics->track(url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onGuestCreated(reply); }, RequestParams { .body = body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onGuestCreated(reply); }, RequestParams { .body = body });
 }
 
 void Login::onGuestCreated(const platform::HttpReply& reply)
@@ -417,10 +377,7 @@ void Login::onGuestCreated(const platform::HttpReply& reply)
     Json parsed = parseReply(reply.body);
     if (resultText(parsed) != "true")
         return;
-    State& state = m_context.state();
-    state.m_session = textAt(parsed, "session");
-    if (state.m_session && state.m_guest && !state.m_guest->saveSetting("session", *state.m_session))
-        m_context.runtime().log().warn("the guest's session could not be stored");
+    m_context.session().takeGuestSession(textField(parsed, "session"));
     loginGuest();
 }
 
@@ -441,27 +398,21 @@ void Login::onForgotPassword()
 
 void Login::startSpinner()
 {
-    if (m_listHelper)
-        m_listHelper->startSpinner(m_view.lock());
+    m_listHelper->startSpinner(layer());
 }
 
 void Login::stopSpinner()
 {
-    if (m_listHelper)
-        m_listHelper->stopSpinner();
+    m_listHelper->stopSpinner();
 }
 
 void Login::cleanup()
 {
-    for (auto& [key, object] : m_displayObjects)
-        object->removeSelf();
-    m_displayObjects.clear();
+    endDrawing();
     m_login.reset();
     m_password.reset();
     m_remember.reset();
     m_error.reset();
-    releaseListHelper();
-    m_view.reset();
 }
 
 }

@@ -56,21 +56,16 @@ private:
     void drawGuestChoice();
     void addButtons();
     void addDeveloperButtons();
-    void enterAsDeveloper(const std::string& playerID, bool registerPush);
     void showMessage(const std::string& message);
     void sendGuestCreation(const GuestLogin& guest);
     void onGuestCreated(const platform::HttpReply& reply);
-    // Sets the player of a way in and opens the player's settings file; false for an id no file can bear.
-    bool setPlayer(const std::string& playerID);
-    void place(const std::shared_ptr<platform::DisplayObject>& object, const std::string& key);
+    void place(const std::shared_ptr<platform::DisplayObject>& object);
     double entry(const std::string& key) const;
 
-    std::map<std::string, std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::shared_ptr<platform::TextField> m_login;
     std::shared_ptr<platform::TextField> m_password;
     std::shared_ptr<platform::Switch> m_remember;
     std::shared_ptr<platform::Text> m_error;
-    std::weak_ptr<platform::Group> m_view;
     // Where the next element of the column goes.
     double m_nextTop { 0 };
 };

@@ -1,5 +1,6 @@
 #include "app/scripts/shell/RememberedLogin.h"
 
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/SaveToFile.h"
 #include "platform/Documents.h"
 
@@ -8,14 +9,6 @@ namespace app {
 namespace {
 
 constexpr const char* PROTECTED_RECORD = "remembered-login.json";
-
-std::optional<std::string> textAt(const nlohmann::json& record, const char* key)
-{
-    auto found = record.find(key);
-    if (found == record.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
 
 }
 
@@ -33,11 +26,11 @@ std::optional<RememberedLogin> RememberedLogin::fromJson(const nlohmann::json& r
 {
     if (!record.is_object())
         return std::nullopt;
-    std::optional<std::string> remember = textAt(record, "remember");
-    std::optional<std::string> hash = textAt(record, "hash");
+    std::optional<std::string> remember = textField(record, "remember");
+    std::optional<std::string> hash = textField(record, "hash");
     if (!remember || !hash)
         return std::nullopt;
-    return RememberedLogin { *remember, *hash, textAt(record, "email"), textAt(record, "session") };
+    return RememberedLogin { *remember, *hash, textField(record, "email"), textField(record, "session") };
 }
 
 RememberedLoginStore::RememberedLoginStore(platform::ProtectedStorage& storage, platform::Documents& documents)

@@ -31,15 +31,15 @@ std::string Requests::bodyText(const std::optional<RequestParams>& params) const
     return body.text();
 }
 
-void Requests::requestWithRetry(const std::string& url, const std::string&, ReplyListener listener,
+void Requests::requestWithRetry(const std::string& url, RequestMethod, ReplyListener listener,
     std::optional<RequestParams> params)
 {
     auto call = std::make_shared<Call>();
     call->url = url;
     call->body = bodyText(params);
-    bool outlivesVisit = params && params->listenerLifetime == platform::Lifetime::App;
+    platform::Lifetime lifetime = params ? params->listenerLifetime : platform::Lifetime::Drawing;
     if (listener)
-        call->listener = outlivesVisit ? std::move(listener) : m_context.runtime().bindToVisit(std::move(listener));
+        call->listener = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(listener));
     send(call);
 }
 
@@ -86,7 +86,7 @@ bool Requests::handleRelogin(const platform::HttpReply& reply)
     auto found = parsed.find("message");
     if (found != parsed.end() && found->is_string() && !found->get<std::string>().empty())
         message = found->get<std::string>();
-    m_context.forgetLoginAndSession();
+    m_context.session().forget();
     m_context.runtime().log().info("the game server asked for a new login");
     m_context.runtime().gotoScene(LOGIN_SCENE, platform::SceneOptions { .params = { { "message", message } } });
     return true;

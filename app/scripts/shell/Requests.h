@@ -22,18 +22,22 @@ inline constexpr const char* RELOGIN_MESSAGE = "Please log in again.";
 
 using ReplyListener = std::function<void(const platform::HttpReply&)>;
 
+// The method a caller names. The game server takes form POSTs only, so every attempt is sent as one
+// whichever is named (start-up's first call names GET and goes out as a POST like every other).
+enum class RequestMethod { GET, POST };
+
 struct RequestParams {
     std::optional<FormBody> body {};
-    // A screen's listener dies with its visit unless its behaviour asks to outlive it.
-    platform::Lifetime listenerLifetime { platform::Lifetime::Visit };
+    // A screen's listener dies with its drawing unless its behaviour asks to outlive it.
+    platform::Lifetime listenerLifetime { platform::Lifetime::Drawing };
 };
 
 class Requests {
 public:
     explicit Requests(AppContext& context);
 
-    // `method` is ignored: every attempt is a POST. The listener runs at most once, only with a reply.
-    void requestWithRetry(const std::string& url, const std::string& method, ReplyListener listener = {},
+    // Every attempt is a form POST, whatever `method` names. The listener runs at most once, only with a reply.
+    void requestWithRetry(const std::string& url, RequestMethod method, ReplyListener listener = {},
         std::optional<RequestParams> params = std::nullopt);
 
     // The body as sent: the screen's fields, then `session` when one is held.

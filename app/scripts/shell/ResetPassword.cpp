@@ -24,18 +24,11 @@ void ResetPassword::enter(platform::SceneEvent& event)
     drawScreen(event.view);
 }
 
-void ResetPassword::calculateMeasurements()
+void ResetPassword::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
-}
-
-void ResetPassword::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanup();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     calculateMeasurements();
-    m_view = view;
-    m_displayObjects.push_back(drawWhitePage(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Forgot Password");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     drawControls();
@@ -45,7 +38,7 @@ void ResetPassword::drawScreen(const std::shared_ptr<platform::Group>& view)
 void ResetPassword::drawControls()
 {
     platform::Runtime& runtime = m_context.runtime();
-    auto view = m_view.lock();
+    auto view = layer();
     const Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = runtime.contentSize();
     double left = 0.1 * content.width;
@@ -80,7 +73,7 @@ void ResetPassword::onResetPassword()
     std::string url = m_context.scriptUrl("resetPassword.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    m_context.requests().requestWithRetry(url, "POST",
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
         [this](const platform::HttpReply& reply) {
             if (m_listHelper)
                 displayMessage(reply.body);
@@ -91,7 +84,7 @@ void ResetPassword::onResetPassword()
 void ResetPassword::displayMessage(const std::string& replyText)
 {
     platform::Runtime& runtime = m_context.runtime();
-    auto view = m_view.lock();
+    auto view = layer();
     if (!view)
         return;
     nlohmann::json reply = parseReply(replyText);
@@ -136,22 +129,20 @@ void ResetPassword::exit(platform::SceneEvent&)
     cleanup();
 }
 
+// The form goes while the answer takes its place in the same drawing.
 void ResetPassword::removeControls()
 {
-    removeDisplayObjects(m_controls);
+    for (const auto& control : m_controls)
+        control->removeSelf();
+    m_controls.clear();
     m_field.reset();
 }
 
 void ResetPassword::cleanup()
 {
+    endDrawing();
     removeControls();
-    if (m_answer) {
-        m_answer->removeSelf();
-        m_answer.reset();
-    }
-    removeDisplayObjects(m_displayObjects);
-    releaseListHelper();
-    m_view.reset();
+    m_answer.reset();
 }
 
 }

@@ -29,7 +29,6 @@ public:
     void exit(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
-    void calculateMeasurements();
     void drawControls();
     void onResetPassword();
     void displayMessage(const std::string& replyText);
@@ -40,12 +39,10 @@ public:
 private:
     void removeControls();
 
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::vector<std::shared_ptr<platform::DisplayObject>> m_controls;
     std::shared_ptr<platform::TextField> m_field;
     // A later reply replaces the answer shown.
     std::shared_ptr<platform::Group> m_answer;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

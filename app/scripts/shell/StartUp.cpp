@@ -2,7 +2,7 @@
 
 #include "app/scripts/shell/Notification.h"
 #include "app/scripts/shell/RatePrompt.h"
-#include "app/scripts/shell/SceneList.h"
+#include "app/SceneList.h"
 #include "app/scripts/shell/SettingsManager.h"
 #include "platform/Runtime.h"
 
@@ -29,7 +29,7 @@ void StartUp::run()
     state.m_manager = choosePlatformManager(m_runtime, m_context->config().m_eulaUrl);
     listenForEvents();
     m_context->requests().requestWithRetry(
-        state.m_url, "GET", [this](const platform::HttpReply& reply) { onStartupResponse(reply); },
+        state.m_url, RequestMethod::GET, [this](const platform::HttpReply& reply) { onStartupResponse(reply); },
         RequestParams { .listenerLifetime = platform::Lifetime::App });
 }
 

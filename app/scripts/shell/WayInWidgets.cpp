@@ -6,16 +6,6 @@
 
 namespace app {
 
-std::shared_ptr<platform::Rect> drawWhitePage(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& view)
-{
-    platform::Size content = runtime.contentSize();
-    auto page = runtime.display().newRect(view, content.width, content.height);
-    page->setFillColour(platform::WHITE);
-    page->setReferencePoint(platform::ReferencePoint::TopLeft);
-    page->setPosition(0, 0);
-    return page;
-}
-
 std::shared_ptr<platform::ImageButton> makeWayInButton(platform::Runtime& runtime, const WayInButton& look,
     std::function<void()> onRelease)
 {
@@ -54,33 +44,6 @@ std::shared_ptr<platform::TextField> makeWayInField(platform::Runtime& runtime, 
             platform::dismissKeyboard(*owner);
     };
     return field;
-}
-
-nlohmann::json parseReply(const std::string& body)
-{
-    return nlohmann::json::parse(body, nullptr, false);
-}
-
-std::string resultText(const nlohmann::json& reply)
-{
-    if (!reply.is_object())
-        return "";
-    auto found = reply.find("result");
-    if (found == reply.end())
-        return "";
-    if (found->is_string())
-        return found->get<std::string>();
-    return found->dump();
-}
-
-std::optional<std::string> replyMessage(const nlohmann::json& reply)
-{
-    if (!reply.is_object())
-        return std::nullopt;
-    auto found = reply.find("message");
-    if (found == reply.end() || !found->is_string() || found->get<std::string>().empty())
-        return std::nullopt;
-    return found->get<std::string>();
 }
 
 }

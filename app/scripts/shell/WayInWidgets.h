@@ -1,10 +1,9 @@
 #pragma once
-// The pieces the login, account and password screens draw alike: the white page, the picture button,
-// the one-line field that closes its keyboard on Return, and a reply's `result` read as text.
+// The pieces the login, account and password screens draw alike: the picture button and the one-line field
+// that closes its keyboard on Return. Their replies are read with the shell's one reply reader.
 
+#include "app/scripts/shell/Reply.h"
 #include "platform/Geometry.h"
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -42,17 +41,9 @@ struct WayInField {
     std::string text {};
 };
 
-std::shared_ptr<platform::Rect> drawWhitePage(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& view);
 // "images/button.png", and "images/button_over.png" while pressed; `onRelease` runs on a release on it.
 std::shared_ptr<platform::ImageButton> makeWayInButton(platform::Runtime& runtime, const WayInButton& look,
     std::function<void()> onRelease);
 std::shared_ptr<platform::TextField> makeWayInField(platform::Runtime& runtime, const WayInField& look);
-
-// The reply decoded; a discarded value when it is not JSON.
-nlohmann::json parseReply(const std::string& body);
-// `result` written as text: "true" for the boolean true and for the text "true"; empty when absent.
-std::string resultText(const nlohmann::json& reply);
-// The reply's `message` when it is a text that is not empty.
-std::optional<std::string> replyMessage(const nlohmann::json& reply);
 
 }

@@ -37,18 +37,10 @@ void About::enter(platform::SceneEvent& event)
     drawScreen(event.view);
 }
 
-void About::destroy(platform::SceneEvent& event)
+void About::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    if (event.view == view())
-        cleanUp();
-}
-
-void About::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
-    if (!m_listHelper)
-        m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
+    calculateMeasurements();
     m_listHelper->drawTabBar(view, "About");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
 
@@ -62,8 +54,7 @@ void About::drawScreen(const std::shared_ptr<platform::Group>& view)
     options.height = content.height - m.topLeft.y;
     auto scroll = platform::ScrollView::create(runtime, options);
     view->insert(scroll);
-    m_displayObjects.push_back(scroll);
-    side::drawWhiteBackground(runtime, scroll->content());
+    drawBackground(scroll->content());
 
     auto block = display.newText(scroll->content(),
         { .text = aboutText(m_texts, m_context.state().m_version, m_context.config().m_websiteUrl), .font = m.fontName,
@@ -104,9 +95,7 @@ void About::onBack()
 
 void About::cleanUp()
 {
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    removeDisplayObjects(m_displayObjects);
+    endDrawing();
 }
 
 }

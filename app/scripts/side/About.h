@@ -34,7 +34,6 @@ public:
     explicit About(AppContext& context, AboutTexts texts = {});
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void goToWebsite();
@@ -43,7 +42,6 @@ public:
 
 private:
     AboutTexts m_texts;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
 };
 
 }

@@ -1,7 +1,7 @@
 #include "app/scripts/side/ChatList.h"
 
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
@@ -29,45 +29,34 @@ ChatList::ChatList(AppContext& context)
 
 void ChatList::enter(platform::SceneEvent& event)
 {
-    auto back = side::stringField(event.params, "back");
+    auto back = textField(event.params, "back");
     m_back = back ? *back : LIST_OF_GAMES_SCENE;
     drawScreen(event.view);
 }
 
-void ChatList::destroy(platform::SceneEvent& event)
+void ChatList::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    // A re-entry has drawn into a new view by now; only the visit that drew these objects clears them.
-    if (event.view == view())
-        cleanup();
-}
-
-void ChatList::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanup();
-    m_view = view;
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     m_opening = false;
     initialize();
     calculateMeasurements();
     m_listHelper->drawTabBar(view, TITLE);
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
+    drawBackground(view);
     getData();
     toFront();
 }
 
 void ChatList::getData()
 {
-    m_listHelper->startSpinner(m_view.lock());
+    m_listHelper->startSpinner(layer());
     const State& state = m_context.state();
     FormBody body;
     body.add("playerID", state.m_playerID.value_or("")).add("key", state.m_key).add("version", state.m_version);
     std::string url = m_context.scriptUrl("getChatFriendList.php");
     side::track(m_context, url);
-    m_context.requests().requestWithRetry(url, "POST",
-        [this](const platform::HttpReply& reply) {
-            if (m_listHelper)
-                createList(reply.body);
-        },
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
+        [this](const platform::HttpReply& reply) { createList(reply.body); },
         RequestParams { body });
 }
 
@@ -76,26 +65,14 @@ void ChatList::createList(const std::string& replyText)
     nlohmann::json friends = nlohmann::json::parse(replyText, nullptr, false);
     if (!friends.is_array())
         friends = nlohmann::json::array();
-    if (m_list) {
-        m_list->removeSelf();
-        m_list.reset();
-    }
-    platform::Size content = m_context.runtime().contentSize();
+    m_list.reset();
     const Measurements& m = m_listHelper->getMeasurements();
-    platform::ListViewOptions options;
-    options.left = 0;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->onRowRender = [this](const platform::RowRenderEvent& event) { onRowRender(event); };
     m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
-    if (auto view = m_view.lock())
-        view->insert(m_list);
-    m_displayObjects.push_back(m_list);
+    layer()->insert(m_list);
     for (const auto& friendRecord : friends) {
         platform::RowOptions row;
         row.rowHeight = m.rowHeight;
@@ -111,7 +88,7 @@ void ChatList::createList(const std::string& replyText)
 
 void ChatList::onRowRender(const platform::RowRenderEvent& event)
 {
-    if (!m_listHelper || !event.row.params.is_string())
+    if (!event.row.params.is_string())
         return;
     nlohmann::json friendRecord = nlohmann::json::parse(event.row.params.get<std::string>(), nullptr, false);
     if (!friendRecord.is_object())
@@ -143,7 +120,7 @@ void ChatList::onRowRender(const platform::RowRenderEvent& event)
     }
 
     auto alias = display.newText(event.view,
-        { .text = side::stringField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
+        { .text = textField(friendRecord, "alias").value_or(""), .font = m.fontName, .fontSize = 1.5 * m.fontSize });
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(2 * m.m_leftPadding + side, 0.5 * rowHeight);
 
@@ -160,13 +137,13 @@ void ChatList::onRowTouch(const platform::RowTouchEvent& event)
     if (m_opening || !event.row.params.is_string())
         return;
     nlohmann::json friendRecord = nlohmann::json::parse(event.row.params.get<std::string>(), nullptr, false);
-    auto id = side::stringField(friendRecord, "id");
+    auto id = textField(friendRecord, "id");
     if (!id)
         return;
     m_opening = true;
     side::track(m_context, "Chat from Chat List");
     nlohmann::json params { { "chatPlayerID", *id }, { "back", CHAT_LIST_SCENE } };
-    if (auto alias = side::stringField(friendRecord, "alias"))
+    if (auto alias = textField(friendRecord, "alias"))
         params["alias"] = *alias;
     m_context.runtime().gotoScene(CHAT_WINDOW_SCENE, { .params = params });
 }
@@ -178,28 +155,24 @@ void ChatList::onBack()
 
 void ChatList::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     m.m_screenEntries[AVATAR] = 0.8 * m.rowHeight;
 }
 
 void ChatList::initialize()
 {
-    m_displayObjects.clear();
     m_avatarImages.emplace(m_context.runtime().display());
-    m_listHelper = std::make_unique<ListHelper>(m_context);
 }
 
 void ChatList::toFront()
 {
-    if (m_listHelper)
-        m_listHelper->titleBarToFront();
+    m_listHelper->titleBarToFront();
 }
 
 void ChatList::cleanup()
 {
-    releaseListHelper();
-    removeDisplayObjects(m_displayObjects);
+    endDrawing();
     m_list.reset();
     m_avatarImages.reset();
 }

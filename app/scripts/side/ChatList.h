@@ -27,7 +27,6 @@ public:
     explicit ChatList(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void getData();
@@ -45,9 +44,7 @@ private:
     // The list reports a tap with its release; the conversation opens once.
     bool m_opening { false };
     std::optional<Avatar> m_avatarImages;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::shared_ptr<platform::ListView> m_list;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "app/scripts/side/ChatWindow.h"
 
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
 #include "platform/controls/ImageButton.h"
@@ -98,18 +99,12 @@ void ChatWindow::enter(platform::SceneEvent& event)
     drawScreen();
 }
 
-void ChatWindow::destroy(platform::SceneEvent& event)
-{
-    if (event.view == view())
-        cleanup();
-}
-
 void ChatWindow::takeParams(const nlohmann::json& params)
 {
-    m_chatPlayerID = side::stringField(params, "chatPlayerID").value_or("");
-    if (auto alias = side::stringField(params, "alias"))
+    m_chatPlayerID = textField(params, "chatPlayerID").value_or("");
+    if (auto alias = textField(params, "alias"))
         m_chatAlias = alias;
-    if (auto back = side::stringField(params, "back"))
+    if (auto back = textField(params, "back"))
         m_back = back;
     if (params.is_object() && params.contains("gameID") && !params["gameID"].is_null())
         m_gameID = params["gameID"];
@@ -133,21 +128,35 @@ void ChatWindow::getChat()
     std::string url = m_context.scriptUrl("getChatBetween.php");
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onReply(reply, false); }, RequestParams { body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
 }
 
-void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
+namespace {
+
+bool isRefusal(const nlohmann::json& answer)
 {
-    nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
-    bool refused = answer.is_object() && answer.contains("result") && answer["result"] == false;
-    auto message = side::stringField(answer, "message");
-    if (afterSend && refused) {
-        // The typed text stays, so the player can change it and send again.
-        if (m_listHelper)
-            m_listHelper->stopSpinner();
-        m_context.runtime().showAlert("Alert", message.value_or("The message could not be sent."), { "OK" }, {});
+    return answer.is_object() && answer.contains("result") && answer["result"] == false;
+}
+
+}
+
+void ChatWindow::onSent(const platform::HttpReply& reply)
+{
+    nlohmann::json answer = parseReply(reply.body);
+    if (!isRefusal(answer)) {
+        onReply(reply);
         return;
     }
+    // The typed text stays, so the player can change it and send again.
+    m_listHelper->stopSpinner();
+    m_context.runtime().showAlert("Alert", textField(answer, "message", "The message could not be sent."), { "OK" }, {});
+}
+
+void ChatWindow::onReply(const platform::HttpReply& reply)
+{
+    nlohmann::json answer = parseReply(reply.body);
+    bool refused = isRefusal(answer);
+    auto message = textField(answer, "message");
     nlohmann::json chat = answer.is_object() && answer.contains("chat") ? answer["chat"] : nlohmann::json();
     drawChatScreen(chat);
     if (refused && message)
@@ -156,15 +165,14 @@ void ChatWindow::onReply(const platform::HttpReply& reply, bool afterSend)
 
 void ChatWindow::drawChatScreen(const nlohmann::json& chat)
 {
-    std::shared_ptr<platform::Group> group = view();
-    if (!group)
+    if (!view())
         return;
-    cleanup();
+    const std::shared_ptr<platform::Group>& group = beginDrawing();
     initialize();
     calculateMeasurements();
     m_listHelper->drawTabBar(group, m_chatAlias.value_or("Chat"));
     m_listHelper->addBackButton(group, "Back", [this] { onBack(); });
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), group));
+    drawBackground(group);
     drawComposeArea(group);
     if (chat.is_array())
         drawPastChats(chat);
@@ -185,7 +193,6 @@ void ChatWindow::drawComposeArea(const std::shared_ptr<platform::Group>& view)
     double boxY = entry.at(CHAT_TEXT_BOX_Y);
 
     m_composeArea = display.newGroup(view);
-    m_displayObjects.push_back(m_composeArea);
     auto band = display.newRect(m_composeArea, width, boxHeight + m.verticalPadding);
     band->setReferencePoint(platform::ReferencePoint::TopLeft);
     band->setPosition(0, m.topLeft.y);
@@ -233,9 +240,7 @@ void ChatWindow::drawPastChats(const nlohmann::json& chat)
     options.width = content.width;
     options.height = content.height - m.topLeft.y;
     m_conversation = platform::ScrollView::create(runtime, options);
-    if (auto group = view())
-        group->insert(m_conversation);
-    m_displayObjects.push_back(m_conversation);
+    layer()->insert(m_conversation);
     double composeHeight = platform::getBottom(*m_composeArea) - m.topLeft.y;
     double y = composeHeight + m.verticalPadding;
     for (const auto& message : chat) {
@@ -249,7 +254,7 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     platform::Display& display = m_context.runtime().display();
     const Measurements& m = m_listHelper->getMeasurements();
     double width = m_context.runtime().contentSize().width;
-    auto sender = side::stringField(message, "from_id");
+    auto sender = textField(message, "from_id");
     const auto& playerID = m_context.state().m_playerID;
     bool own = sender && playerID && *sender == *playerID;
     platform::ReferencePoint corner = own ? platform::ReferencePoint::TopRight : platform::ReferencePoint::TopLeft;
@@ -257,12 +262,12 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     const std::shared_ptr<platform::Group>& content = m_conversation->content();
 
     auto time = display.newText(content,
-        { .text = chatTimeLine(side::stringField(message, "date_sent").value_or("")), .font = m.fontName, .fontSize = m.fontSize });
+        { .text = chatTimeLine(textField(message, "date_sent").value_or("")), .font = m.fontName, .fontSize = m.fontSize });
     time->setReferencePoint(corner);
     time->setPosition(x, y);
     y += time->height() + GAP;
 
-    std::string messageText = side::stringField(message, "message").value_or("");
+    std::string messageText = textField(message, "message").value_or("");
     ChatBox box = calculateChatHeightAndWidth(messageText);
     auto text = display.newText(nullptr,
         { .text = messageText, .font = m.fontName, .fontSize = m.fontSize, .wrapWidth = box.width });
@@ -305,11 +310,11 @@ void ChatWindow::sendChat()
         .add("message", withoutLineFeeds(m_textBox->text()))
         .add("key", state.m_key)
         .add("version", state.m_version);
-    m_listHelper->startSpinner(view());
+    m_listHelper->startSpinner(layer());
     std::string url = m_context.scriptUrl("createChat.php");
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onReply(reply, true); }, RequestParams { body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onSent(reply); }, RequestParams { body });
 }
 
 std::string ChatWindow::generateUniqueID()
@@ -319,7 +324,7 @@ std::string ChatWindow::generateUniqueID()
 
 void ChatWindow::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     platform::Size content = m_context.runtime().contentSize();
     auto& entry = m.m_screenEntries;
@@ -336,8 +341,6 @@ void ChatWindow::calculateMeasurements()
 
 void ChatWindow::initialize()
 {
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_displayObjects.clear();
 }
 
 void ChatWindow::onBack()
@@ -352,10 +355,9 @@ void ChatWindow::onBack()
 
 void ChatWindow::cleanup()
 {
+    endDrawing();
     if (m_textBox && m_textBox->isFocused())
         m_textBox->endEditing();
-    releaseListHelper();
-    removeDisplayObjects(m_displayObjects);
     m_composeArea.reset();
     m_textBox.reset();
     m_conversation.reset();

@@ -39,7 +39,6 @@ public:
     explicit ChatWindow(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen();
     void getChat();
@@ -55,7 +54,8 @@ public:
 
 private:
     void takeParams(const nlohmann::json& params);
-    void onReply(const platform::HttpReply& reply, bool afterSend);
+    void onReply(const platform::HttpReply& reply);
+    void onSent(const platform::HttpReply& reply);
     void drawComposeArea(const std::shared_ptr<platform::Group>& view);
     void drawMessage(const nlohmann::json& message, double& y);
     std::string messageFont() const;
@@ -67,7 +67,6 @@ private:
     nlohmann::json m_gameID;
     nlohmann::json m_roundID;
 
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::shared_ptr<platform::Group> m_composeArea;
     std::shared_ptr<platform::TextBox> m_textBox;
     std::shared_ptr<platform::ScrollView> m_conversation;

@@ -1,6 +1,7 @@
 #include "app/scripts/side/LeaderBoardChoice.h"
 
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
@@ -50,23 +51,17 @@ LeaderBoardChoice::LeaderBoardChoice(AppContext& context)
 
 void LeaderBoardChoice::enter(platform::SceneEvent& event)
 {
-    m_leaderBoardType = side::stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_leaderBoardType = textField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
     m_pineapple = valueOr(event.params, "pineapple", true);
     m_jokers = valueOr(event.params, "jokers", true);
     drawScreen(event.view);
 }
 
-void LeaderBoardChoice::destroy(platform::SceneEvent& event)
+void LeaderBoardChoice::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    if (event.view == view())
-        cleanUp();
-}
-
-void LeaderBoardChoice::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     initialize();
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, "Leaderboard Options");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     layoutControls(view);
@@ -87,14 +82,11 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
     area.height = content.height - m.topLeft.y;
     auto scroll = platform::ScrollView::create(runtime, area);
     screen->insert(scroll);
-    m_displayObjects.push_back(scroll);
     const std::shared_ptr<platform::Group>& view = scroll->content();
     double line = m.verticalPadding;
 
     auto topRadios = display.newGroup(view);
     auto weeklyRadios = display.newGroup(view);
-    m_displayObjects.push_back(topRadios);
-    m_displayObjects.push_back(weeklyRadios);
     bool opponent = m_leaderBoardType == OPPONENT_BOARD;
     bool lifetime = m_leaderBoardType == LIFETIME_BOARD;
 
@@ -112,7 +104,6 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
     }
     for (const char* label : { PINEAPPLE, JOKERS }) {
         auto box = display.newGroup(view);
-        m_displayObjects.push_back(box);
         bool checked = (label == PINEAPPLE ? m_pineapple : m_jokers) == true;
         addSwitch(box, nullptr, label, 0, 0, checked);
         box->setReferencePoint(platform::ReferencePoint::CenterLeft);
@@ -136,7 +127,6 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
     auto bottomMargin = display.newRect(view, width, m.verticalPadding);
     bottomMargin->setReferencePoint(platform::ReferencePoint::TopLeft);
     bottomMargin->setPosition(0, platform::getBottom(*button));
-    m_displayObjects.push_back(button);
 }
 
 std::shared_ptr<platform::Switch> LeaderBoardChoice::addSwitch(const std::shared_ptr<platform::Group>& view,
@@ -159,7 +149,6 @@ std::shared_ptr<platform::Switch> LeaderBoardChoice::addSwitch(const std::shared
     auto text = runtime.display().newText(view, { .text = label, .font = m.fontName, .fontSize = m.fontSize });
     text->setReferencePoint(platform::ReferencePoint::CenterLeft);
     text->setPosition(platform::getRight(*control) + 2 * m.m_leftPadding, line);
-    m_displayObjects.push_back(text);
     return control;
 }
 
@@ -197,17 +186,14 @@ void LeaderBoardChoice::onBack()
 
 void LeaderBoardChoice::initialize()
 {
-    m_displayObjects.clear();
     m_controls.clear();
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    calculateMeasurements();
 }
 
 void LeaderBoardChoice::cleanUp()
 {
+    endDrawing();
     m_controls.clear();
-    releaseListHelper();
-    removeDisplayObjects(m_displayObjects);
 }
 
 }

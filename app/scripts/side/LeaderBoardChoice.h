@@ -34,7 +34,6 @@ public:
     explicit LeaderBoardChoice(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void layoutControls(const std::shared_ptr<platform::Group>& view);
@@ -51,7 +50,6 @@ private:
     std::string m_leaderBoardType { THIS_WEEK_ROUND_BOARD };
     nlohmann::json m_pineapple { true };
     nlohmann::json m_jokers { true };
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::map<std::string, std::shared_ptr<platform::Switch>> m_controls;
 };
 

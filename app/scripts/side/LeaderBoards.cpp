@@ -1,7 +1,7 @@
 #include "app/scripts/side/LeaderBoards.h"
 
-#include "app/scripts/lobby/LobbyReplies.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/SideSupport.h"
 #include "platform/Runtime.h"
@@ -127,7 +127,7 @@ LeaderboardRowTexts leaderboardRowTexts(const nlohmann::json& row, const std::st
     }
 
     const nlohmann::json& against = firstRecord(row, "vsRecord");
-    if (side::stringField(row, "player_id") != playerID && !against.is_null()) {
+    if (textField(row, "player_id") != playerID && !against.is_null()) {
         texts.against.push_back("Your Record Against " + recordTriple(against));
         if (against.contains("win_rate")) {
             texts.against.push_back("Win Rate Against " + numberText(against["win_rate"], 100) + "%");
@@ -144,26 +144,19 @@ LeaderBoards::LeaderBoards(AppContext& context)
 
 void LeaderBoards::enter(platform::SceneEvent& event)
 {
-    m_leaderBoardType = side::stringField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
+    m_leaderBoardType = textField(event.params, "leaderBoardType").value_or(THIS_WEEK_ROUND_BOARD);
     const nlohmann::json& params = event.params;
     m_pineapple = params.is_object() && params.contains("pineapple") ? params["pineapple"] : nlohmann::json();
     m_jokers = params.is_object() && params.contains("jokers") ? params["jokers"] : nlohmann::json();
     drawScreen(event.view);
 }
 
-void LeaderBoards::destroy(platform::SceneEvent& event)
+void LeaderBoards::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    if (event.view == view())
-        cleanUp();
-}
-
-void LeaderBoards::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
-    m_view = view;
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     initialize();
     calculateMeasurements();
-    m_displayObjects.push_back(side::drawWhiteBackground(m_context.runtime(), view));
+    drawBackground(view);
     m_listHelper->drawTabBar(view, loadingTitle(m_leaderBoardType));
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
     if (m_leaderBoardType == OPPONENT_BOARD)
@@ -196,22 +189,20 @@ void LeaderBoards::send()
     FormBody body = leaderboardBody(m_leaderBoardType, m_pineapple, m_jokers, state.m_playerID.value_or(""),
         state.m_key, state.m_version);
     resetScreen();
-    m_listHelper->startSpinner(m_view.lock());
+    m_listHelper->startSpinner(layer());
     std::string url = m_context.scriptUrl(leaderboardScript(m_leaderBoardType));
     side::track(m_context, url);
     m_context.requests().requestWithRetry(
-        url, "POST", [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
+        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
 }
 
 void LeaderBoards::onReply(const platform::HttpReply& reply)
 {
-    if (!m_listHelper)
-        return;
     m_listHelper->stopSpinner();
     if (m_leaderBoardType == OPPONENT_BOARD)
-        m_listHelper->drawTabBar(m_view.lock(), "Your Opponents");
+        m_listHelper->drawTabBar(layer(), "Your Opponents");
     else if (m_leaderBoardType == LIFETIME_BOARD)
-        m_listHelper->drawTabBar(m_view.lock(), "Leaderboard");
+        m_listHelper->drawTabBar(layer(), "Leaderboard");
     if (m_leaderBoardType == OPPONENT_BOARD || m_leaderBoardType == LIFETIME_BOARD)
         onGotOpponents(reply.body);
     else
@@ -239,30 +230,19 @@ void LeaderBoards::onGotWeekly(const std::string& replyText)
 
 void LeaderBoards::resetScreen()
 {
-    if (m_list) {
-        m_list->removeSelf();
-        m_list.reset();
-    }
+    m_list.reset();
 }
 
 void LeaderBoards::createList(const nlohmann::json& rows)
 {
     resetScreen();
-    platform::Size content = m_context.runtime().contentSize();
     const Measurements& m = m_listHelper->getMeasurements();
-    platform::ListViewOptions options;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.topLeft.y;
-    options.rowHeight = m.rowHeight;
+    platform::ListViewOptions options = listBelowTitleBar();
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->onRowRender = [this](const platform::RowRenderEvent& event) { onRowRender(event); };
     m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };
-    if (auto view = m_view.lock())
-        view->insert(m_list);
-    m_displayObjects.push_back(m_list);
+    layer()->insert(m_list);
     for (const auto& row : rows) {
         if (row.is_null())
             break;
@@ -276,7 +256,7 @@ void LeaderBoards::createList(const nlohmann::json& rows)
 
 void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
 {
-    if (!m_listHelper || !event.row.params.is_object())
+    if (!event.row.params.is_object())
         return;
     const nlohmann::json& row = event.row.params;
     platform::Display& display = m_context.runtime().display();
@@ -301,10 +281,10 @@ void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
 
     double nameLeft = 2 * m.m_leftPadding + side;
     double aliasY = (rowHeight - 3 * font) / 2;
-    auto alias = addText(side::stringField(row, "alias").value_or(""), font);
+    auto alias = addText(textField(row, "alias").value_or(""), font);
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(nameLeft, aliasY);
-    if (auto location = side::stringField(row, "location")) {
+    if (auto location = textField(row, "location")) {
         auto place = addText(*location, font);
         place->setReferencePoint(platform::ReferencePoint::CenterLeft);
         place->setPosition(nameLeft, aliasY + 2 * font);
@@ -331,8 +311,7 @@ void LeaderBoards::onRowTouch(const platform::RowTouchEvent&)
 
 void LeaderBoards::orderObjects()
 {
-    if (m_listHelper)
-        m_listHelper->titleBarToFront();
+    m_listHelper->titleBarToFront();
 }
 
 void LeaderBoards::onBack()
@@ -347,7 +326,7 @@ void LeaderBoards::onBack()
 
 void LeaderBoards::calculateMeasurements()
 {
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
     m.m_screenEntries[AVATAR] = 0.55 * m.rowHeight;
     m.fontSize = 0.1 * m.rowHeight;
@@ -355,16 +334,13 @@ void LeaderBoards::calculateMeasurements()
 
 void LeaderBoards::initialize()
 {
-    m_displayObjects.clear();
-    m_listHelper = std::make_unique<ListHelper>(m_context);
     m_avatarImages.emplace(m_context.runtime().display());
 }
 
 void LeaderBoards::cleanUp()
 {
-    releaseListHelper();
+    endDrawing();
     m_avatarImages.reset();
-    removeDisplayObjects(m_displayObjects);
     m_list.reset();
 }
 

@@ -46,7 +46,6 @@ public:
     explicit LeaderBoards(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void getPastOpponents();
@@ -73,9 +72,7 @@ private:
     nlohmann::json m_pineapple;
     nlohmann::json m_jokers;
     std::optional<Avatar> m_avatarImages;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
     std::shared_ptr<platform::ListView> m_list;
-    std::weak_ptr<platform::Group> m_view;
 };
 
 }

@@ -18,24 +18,15 @@ void SettingsDisplay::enter(platform::SceneEvent& event)
     drawScreen(event.view);
 }
 
-void SettingsDisplay::destroy(platform::SceneEvent& event)
+void SettingsDisplay::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    if (event.view == view())
-        cleanUp();
-}
-
-void SettingsDisplay::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    cleanUp();
-    if (!m_listHelper)
-        m_listHelper = std::make_unique<ListHelper>(m_context);
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
     m_settings.emplace(m_context.runtime().documents());
-    m_listHelper->calculateMeasurements();
+    calculateMeasurements();
     m_listHelper->drawTabBar(view, "Settings");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
-    auto background = side::drawWhiteBackground(m_context.runtime(), view);
+    auto background = drawBackground(view);
     background->toBack();
-    m_displayObjects.push_back(background);
     displayControls(view);
     m_listHelper->titleBarToFront();
 }
@@ -64,7 +55,6 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
         box->setReferencePoint(platform::ReferencePoint::TopLeft);
         box->setPosition(left, y);
         view->insert(box);
-        m_displayObjects.push_back(box);
         y += box->height() + 2 * m.verticalPadding;
         return box;
     };
@@ -72,7 +62,6 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     auto fourColor = display.newText(view, { .text = FOUR_COLOR_DECK_LABEL, .font = m.fontName, .fontSize = m.fontSize });
     fourColor->setReferencePoint(platform::ReferencePoint::TopLeft);
     fourColor->setPosition(left, y);
-    m_displayObjects.push_back(fourColor);
     y += fourColor->height();
     addCheckbox(m_settings->getFourColor() == true, [this](bool on) { return onFourColorDeckPress(on); })
         ->setName(std::string(FOUR_COLOR_DECK_LABEL) + " switch");
@@ -80,7 +69,6 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     auto refresh = display.newText(view, { .text = REFRESH_GAME_SCREEN_LABEL, .font = m.fontName, .fontSize = m.fontSize });
     refresh->setReferencePoint(platform::ReferencePoint::CenterLeft);
     refresh->setPosition(left, y);
-    m_displayObjects.push_back(refresh);
     y += refresh->height();
     addCheckbox(m_settings->getGameScreenRefresh() == true, [this](bool on) { return onOffGameRefreshPress(on); })
         ->setName(std::string(REFRESH_GAME_SCREEN_LABEL) + " switch");
@@ -98,7 +86,6 @@ void SettingsDisplay::displayControls(const std::shared_ptr<platform::Group>& vi
     history->setReferencePoint(platform::ReferencePoint::TopLeft);
     history->setPosition(left, y);
     view->insert(history);
-    m_displayObjects.push_back(history);
 }
 
 bool SettingsDisplay::onFourColorDeckPress(bool on)
@@ -123,9 +110,7 @@ void SettingsDisplay::onBack()
 
 void SettingsDisplay::cleanUp()
 {
-    if (m_listHelper)
-        m_listHelper->cleanup();
-    removeDisplayObjects(m_displayObjects);
+    endDrawing();
     m_settings.reset();
 }
 

@@ -24,7 +24,6 @@ public:
     explicit SettingsDisplay(AppContext& context);
 
     void enter(platform::SceneEvent& event) override;
-    void destroy(platform::SceneEvent& event) override;
 
     void drawScreen(const std::shared_ptr<platform::Group>& view);
     void displayControls(const std::shared_ptr<platform::Group>& view);
@@ -37,7 +36,6 @@ public:
 
 private:
     std::optional<SettingsManager> m_settings;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_displayObjects;
 };
 
 }

@@ -15,16 +15,6 @@ void track(AppContext& context, const std::string& text)
         context.state().m_analytics->track(text);
 }
 
-std::shared_ptr<platform::Rect> drawWhiteBackground(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& group)
-{
-    platform::Size content = runtime.contentSize();
-    auto background = runtime.display().newRect(group, content.width, content.height);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    background->setFillColour(platform::WHITE);
-    return background;
-}
-
 std::string textAsSent(const nlohmann::json& value)
 {
     if (value.is_string())
@@ -34,16 +24,6 @@ std::string textAsSent(const nlohmann::json& value)
     if (value.is_number())
         return shortestNumber(value.get<double>());
     return "";
-}
-
-std::optional<std::string> stringField(const nlohmann::json& object, const char* key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
 }
 
 }

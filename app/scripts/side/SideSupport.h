@@ -24,14 +24,10 @@ namespace side {
 // Hands the text to the installed analytics object, when there is one.
 void track(AppContext& context, const std::string& text);
 
-// A white rectangle over the whole content area, its top-left corner at the origin.
-std::shared_ptr<platform::Rect> drawWhiteBackground(platform::Runtime& runtime, const std::shared_ptr<platform::Group>& group);
 
 // A value as the server sent it: a text unchanged, a number in its shortest form, anything else empty.
 std::string textAsSent(const nlohmann::json& value);
 
-// A string field of a JSON object, when it is present and a text.
-std::optional<std::string> stringField(const nlohmann::json& object, const char* key);
 
 }
 

@@ -1,10 +1,12 @@
 #include "app/scripts/table/CardPlacement.h"
 
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include <algorithm>
 
 namespace app {
+
+using records::TarrowindHand;
 
 int checkOverlap(const TargetLocation& place, const platform::Bounds& r)
 {

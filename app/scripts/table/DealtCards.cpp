@@ -1,13 +1,15 @@
 #include "app/scripts/table/DealtCards.h"
 
 #include "app/scripts/table/DeckImages.h"
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include "platform/Runtime.h"
 
 #include <algorithm>
 
 namespace app {
+
+using records::TarrowindHand;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "app/scripts/table/GameScreen1.h"
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/Reply.h"
 #include "app/scripts/shell/SettingsManager.h"
 #include "app/scripts/table/ScoreChips.h"
 #include "app/scripts/table/TableBoard.h"
@@ -20,6 +21,7 @@ constexpr const char* ARROW_PICTURE = "images/arrow.png";
 constexpr const char* MENU_PICTURE = "images/menu.png";
 constexpr const char* UNUSABLE_TEXT = "This game cannot be shown just now.  Please try again later.";
 const platform::Colour WINNER_YELLOW { 255, 255, 0, 255 };
+const platform::Colour TABLE_GREY { 115, 115, 115, 255 };
 
 nlohmann::json decodeText(const nlohmann::json& value)
 {
@@ -30,30 +32,21 @@ nlohmann::json decodeText(const nlohmann::json& value)
     return nlohmann::json::parse(value.get<std::string>(), nullptr, false);
 }
 
-const nlohmann::json& field(const nlohmann::json& object, const std::string& key)
-{
-    static const nlohmann::json NONE;
-    if (!object.is_object())
-        return NONE;
-    auto found = object.find(key);
-    return found == object.end() ? NONE : *found;
-}
-
 // A reply the table can lay out: an object whose gameData holds a record.
 bool isRoundState(const nlohmann::json& reply)
 {
-    return reply.is_object() && decodeText(field(reply, "gameData")).is_object();
+    return reply.is_object() && decodeText(fieldOf(reply, "gameData")).is_object();
 }
 
 std::string messageOf(const nlohmann::json& reply, const std::string& fallback)
 {
-    const nlohmann::json& message = field(reply, "message");
+    const nlohmann::json& message = fieldOf(reply, "message");
     return message.is_string() && !message.get_ref<const std::string&>().empty() ? message.get<std::string>() : fallback;
 }
 
 bool isAccepted(const nlohmann::json& reply)
 {
-    const nlohmann::json& result = field(reply, "result");
+    const nlohmann::json& result = fieldOf(reply, "result");
     return (result.is_number_integer() && result == 1) || result == "1";
 }
 
@@ -61,6 +54,7 @@ bool isAccepted(const nlohmann::json& reply)
 
 GameScreen1::GameScreen1(AppContext& context)
     : Screen(context)
+    , m_drawn(std::make_unique<Drawn>())
 {
 }
 
@@ -68,30 +62,25 @@ GameScreen1::~GameScreen1() = default;
 
 void GameScreen1::create(platform::SceneEvent&)
 {
-    m_shakeListener = m_context.runtime().addShakeListener([this] { onShake(); });
+    m_context.runtime().addShakeListener([this] { onShake(); }, platform::Lifetime::Visit);
 }
 
 void GameScreen1::enter(platform::SceneEvent& event)
 {
-    m_view = event.view;
-    if (m_background && m_background->parent() != m_view)
-        m_background.reset();
     enterTable(event.params);
 }
 
 void GameScreen1::destroy(platform::SceneEvent& event)
 {
-    // Re-entering the table discards the old view after the new visit has drawn; that drawing stays.
-    if (event.view && m_view && event.view != m_view)
-        return;
-    cleanUp(true);
+    if (drawsIn(event.view))
+        cleanUp();
 }
 
 void GameScreen1::enterTable(const nlohmann::json& params)
 {
-    const nlohmann::json& gameID = field(params, "gameID");
-    const nlohmann::json& round = field(params, "roundID");
-    if (field(params, "gameIDList").is_array()) {
+    const nlohmann::json& gameID = fieldOf(params, "gameID");
+    const nlohmann::json& round = fieldOf(params, "roundID");
+    if (fieldOf(params, "gameIDList").is_array()) {
         m_gameIDList = NextGameQueue::fromParams(params["gameIDList"]);
         if (auto id = gameIDOf(gameID))
             m_gameIDList.markShown(*id);
@@ -100,78 +89,64 @@ void GameScreen1::enterTable(const nlohmann::json& params)
     drawScreen(gameIDOf(gameID), round);
 }
 
+// Opens a new drawing of the table for a game and round, with a fresh record of what it holds.
 void GameScreen1::initialize(const std::optional<std::string>& gameID, const nlohmann::json& round)
 {
     platform::Runtime& runtime = m_context.runtime();
-    m_settingsManager = std::make_unique<SettingsManager>(runtime.documents());
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_deckImages = std::make_unique<DeckImages>(runtime.display(), m_settingsManager->getFourColor());
+    beginDrawing();
+    m_drawn = std::make_unique<Drawn>();
+    m_drawn->m_settingsManager = std::make_unique<SettingsManager>(runtime.documents());
+    m_drawn->m_deckImages = std::make_unique<DeckImages>(runtime.display(), m_drawn->m_settingsManager->getFourColor());
     m_gameID = gameID;
     m_roundID = round;
-    m_dealtCards = std::make_unique<DealtCards>(runtime, m_measurements, *m_deckImages, m_view);
-    m_dealtCards->onPlacementChanged = [this] { showHideButtons(); };
-    m_reloaded = false;
-    ++m_drawing;
+    m_drawn->m_dealtCards = std::make_unique<DealtCards>(runtime, m_drawn->m_measurements, *m_drawn->m_deckImages, layer());
+    m_drawn->m_dealtCards->onPlacementChanged = [this] { showHideButtons(); };
 }
 
 void GameScreen1::calculateMeasurements()
 {
     platform::Runtime& runtime = m_context.runtime();
-    m_listHelper->calculateMeasurements();
+    Screen::calculateMeasurements();
     platform::Size content = runtime.contentSize();
-    m_measurements = computeTableMeasurements(
+    m_drawn->m_measurements = computeTableMeasurements(
         m_listHelper->getMeasurements(), content.width, content.height, runtime.device().statusBarHeight);
-    m_listHelper->getMeasurements().fontSize = m_measurements.fontSize;
+    m_listHelper->getMeasurements().fontSize = m_drawn->m_measurements.fontSize;
 }
 
 void GameScreen1::drawScreen(const std::optional<std::string>& gameID, const nlohmann::json& round)
 {
-    if (!m_view)
-        return;
-    cleanUp(false);
     initialize(gameID, round);
-    platform::Size content = m_context.runtime().contentSize();
-    if (!m_background) {
-        auto background = m_context.runtime().display().newRect(m_view, content.width, content.height);
-        background->setReferencePoint(platform::ReferencePoint::TopLeft);
-        background->setPosition(0, 0);
-        background->setFillColour({ 115, 115, 115, 255 });
-        background->setName("background");
-        m_background = background;
-    } else {
-        m_background->toFront();
-    }
+    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     if (!m_gameID || !roundNumber(m_roundID)) {
         drawUnusableReply(UNUSABLE_TEXT);
         return;
     }
     // A way out while the round is on its way, also when it never comes.
-    m_listHelper->addBackButton(m_view, "Back", [this] { onBack(); });
-    m_listHelper->startSpinner(m_view);
+    m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
+    m_listHelper->startSpinner(layer());
     getRoundData();
+}
+
+// What the round's scripts are sent: the game and player, the record when a turn goes with it, then the round
+// and the app's key and version.
+FormBody GameScreen1::roundBody(const std::string& round, const std::optional<std::string>& record) const
+{
+    const State& state = m_context.state();
+    FormBody body;
+    body.add("gameID", m_gameID.value_or("")).add("playerID", playerID());
+    if (record)
+        body.add("gameData", *record);
+    body.add("roundID", round).add("key", state.m_key).add("version", state.m_version);
+    return body;
 }
 
 void GameScreen1::getRoundData()
 {
-    const State& state = m_context.state();
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("roundID", roundText(m_roundID))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    int drawing = m_drawing;
-    post("isItMyTurn.php", body, [this, drawing](const platform::HttpReply& reply) { onGotRoundData(reply, drawing); });
-}
-
-void GameScreen1::onGotRoundData(const platform::HttpReply& reply, int drawing)
-{
-    // A fetch overtaken by a newer drawing (a refresh, another round) would show a stale round.
-    if (!m_listHelper || drawing != m_drawing)
-        return;
-    m_listHelper->stopSpinner();
-    handleIsItMyTurnResponse(reply.body);
+    post("isItMyTurn.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
+        m_listHelper->stopSpinner();
+        handleIsItMyTurnResponse(reply.body);
+    });
 }
 
 void GameScreen1::handleIsItMyTurnResponse(const std::string& text)
@@ -182,28 +157,28 @@ void GameScreen1::handleIsItMyTurnResponse(const std::string& text)
         drawUnusableReply(messageOf(reply, UNUSABLE_TEXT));
         return;
     }
-    const nlohmann::json& scoringData = field(reply, "scoringData");
-    m_scoringRules = scoringData.is_string() ? scoringData.get<std::string>() : (scoringData.is_object() ? scoringData.dump() : "");
-    m_game.emplace();
-    m_aliases.clear();
-    nlohmann::json aliases = decodeText(field(reply, "aliases"));
+    const nlohmann::json& scoringData = fieldOf(reply, "scoringData");
+    m_drawn->m_scoringRules = scoringData.is_string() ? scoringData.get<std::string>() : (scoringData.is_object() ? scoringData.dump() : "");
+    m_drawn->m_game.emplace();
+    m_drawn->m_aliases.clear();
+    nlohmann::json aliases = decodeText(fieldOf(reply, "aliases"));
     if (aliases.is_object()) {
         for (const auto& [id, alias] : aliases.items())
-            m_aliases[id] = alias.is_null() ? "" : valueText(alias);
+            m_drawn->m_aliases[id] = alias.is_null() ? "" : valueText(alias);
     }
-    m_chats = field(reply, "chat");
-    m_howToScore = decodeText(scoringData);
-    if (!m_howToScore.is_object())
-        m_howToScore = nlohmann::json::object();
-    nlohmann::json gameData = decodeText(field(reply, "gameData"));
-    m_game->unserialize(gameData.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), m_howToScore);
-    m_scoring.clear();
-    nlohmann::json detail = decodeText(field(reply, "scoreDetail"));
+    m_drawn->m_chats = fieldOf(reply, "chat");
+    m_drawn->m_howToScore = decodeText(scoringData);
+    if (!m_drawn->m_howToScore.is_object())
+        m_drawn->m_howToScore = nlohmann::json::object();
+    nlohmann::json gameData = decodeText(fieldOf(reply, "gameData"));
+    m_drawn->m_game->unserialize(gameData.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), m_drawn->m_howToScore);
+    m_drawn->m_scoring.clear();
+    nlohmann::json detail = decodeText(fieldOf(reply, "scoreDetail"));
     if (detail.is_object()) {
         for (const auto& [id, score] : detail.items())
-            m_scoring[id] = score;
+            m_drawn->m_scoring[id] = score;
     }
-    if (auto round = m_game->getRound())
+    if (auto round = m_drawn->m_game->getRound())
         m_roundID = *round;
     layoutObjects();
 }
@@ -212,13 +187,13 @@ void GameScreen1::drawUnusableReply(const std::string& message)
 {
     platform::Display& display = m_context.runtime().display();
     m_listHelper->stopSpinner();
-    m_listHelper->drawTabBar(m_view, "");
-    m_listHelper->addBackButton(m_view, "Back", [this] { onBack(); });
-    auto text = display.newText(m_view, { .text = message, .font = m_listHelper->getMeasurements().fontName,
-        .fontSize = 1.5 * m_measurements.fontSize, .wrapWidth = 0.9 * m_measurements.contentWidth,
+    m_listHelper->drawTabBar(layer(), "");
+    m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
+    auto text = display.newText(layer(), { .text = message, .font = m_listHelper->getMeasurements().fontName,
+        .fontSize = 1.5 * m_drawn->m_measurements.fontSize, .wrapWidth = 0.9 * m_drawn->m_measurements.contentWidth,
         .align = platform::TextAlign::Center, .colour = platform::WHITE });
-    text->setPosition(m_measurements.contentWidth / 2, m_measurements.contentHeight / 2);
-    m_displayObjects["line1"] = text;
+    text->setPosition(m_drawn->m_measurements.contentWidth / 2, m_drawn->m_measurements.contentHeight / 2);
+    m_drawn->m_displayObjects["line1"] = text;
     m_listHelper->titleBarToFront();
 }
 
@@ -226,95 +201,95 @@ void GameScreen1::layoutObjects()
 {
     calculateMeasurements();
     drawChrome();
-    TableBoard board(m_context.runtime().display(), m_measurements, *m_deckImages, m_listHelper->getMeasurements().fontName);
-    m_displayObjects["scoringHints"]
-        = board.displayScoringHints(m_view, m_howToScore, 0.9 * m_listHelper->getMeasurements().button.height);
-    if (!m_game->whosTurn()) {
-        const TableMeasurements& m = m_measurements;
-        auto waiting = m_context.runtime().display().newText(m_view, { .text = WAITING_TEXT,
+    TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
+    m_drawn->m_displayObjects["scoringHints"]
+        = board.displayScoringHints(layer(), m_drawn->m_howToScore, 0.9 * m_listHelper->getMeasurements().button.height);
+    if (!m_drawn->m_game->whosTurn()) {
+        const TableMeasurements& m = m_drawn->m_measurements;
+        auto waiting = m_context.runtime().display().newText(layer(), { .text = WAITING_TEXT,
             .font = m_listHelper->getMeasurements().fontName, .fontSize = 1.5 * m.fontSize, .wrapWidth = m.contentWidth,
             .align = platform::TextAlign::Center, .colour = platform::WHITE });
         waiting->setPosition(m.contentWidth / 2, m.contentHeight / 2);
-        m_displayObjects["line1"] = waiting;
+        m_drawn->m_displayObjects["line1"] = waiting;
         m_listHelper->titleBarToFront();
         return;
     }
     drawBoards();
-    std::string whoseTurn = m_game->whoseTurn().value_or("");
+    std::string whoseTurn = m_drawn->m_game->whoseTurn().value_or("");
     if (whoseTurn == ROUND_DONE || whoseTurn == GAME_DONE) {
-        ScoreChips chips(m_context.runtime().display(), m_measurements, m_listHelper->getMeasurements().fontName);
-        chips.drawScoring(*m_game, m_scoring, m_playerGroups, m_howToScore);
+        ScoreChips chips(m_context.runtime().display(), m_drawn->m_measurements, m_listHelper->getMeasurements().fontName);
+        chips.drawScoring(*m_drawn->m_game, m_drawn->m_scoring, m_drawn->m_playerGroups, m_drawn->m_howToScore);
     }
-    if (m_game->isItMyTurn(playerID())) {
+    if (m_drawn->m_game->isItMyTurn(playerID())) {
         drawMyTurn();
     } else if (whoseTurn == GAME_DONE) {
         drawGameDoneLabels();
         drawMyTurn();
-        drawOtherPlayersCards(m_opponentID);
+        drawOtherPlayersCards(m_drawn->m_opponentID);
     } else if (whoseTurn != ROUND_DONE) {
         startTimer();
-        drawRoundDoneLabels(m_opponentID);
+        drawRoundDoneLabels(m_drawn->m_opponentID);
     }
     if (isPineappleGame() && myHand() && myHand()->getNumberOfPlayableCards() != 5)
-        m_dealtCards->drawPineappleDiscard();
+        m_drawn->m_dealtCards->drawPineappleDiscard();
     drawButtons();
     showHideButtons();
     m_listHelper->titleBarToFront();
     drawUnreadBadge();
-    for (const auto& [id, group] : m_playerGroups)
+    for (const auto& [id, group] : m_drawn->m_playerGroups)
         group->toFront();
 }
 
 void GameScreen1::drawChrome()
 {
-    const nlohmann::json& rules = m_howToScore;
-    std::optional<long long> rounds = roundNumber(field(rules, "m_rounds"));
-    std::optional<long long> recordRound = m_game->getRound();
+    const nlohmann::json& rules = m_drawn->m_howToScore;
+    std::optional<long long> rounds = roundNumber(fieldOf(rules, "m_rounds"));
+    std::optional<long long> recordRound = m_drawn->m_game->getRound();
     int shown = static_cast<int>(roundNumber(m_roundID).value_or(1));
     int latest = static_cast<int>(m_maxRound.value_or(shown));
     std::string title = "Round " + (recordRound ? std::to_string(*recordRound) : roundText(m_roundID)) + " of "
-        + (rounds ? std::to_string(*rounds) : valueText(field(rules, "m_rounds")));
-    m_listHelper->drawTabBar(m_view, title);
-    m_listHelper->drawRoundOf(shown, latest, static_cast<int>(rounds.value_or(latest)), m_view,
+        + (rounds ? std::to_string(*rounds) : valueText(fieldOf(rules, "m_rounds")));
+    m_listHelper->drawTabBar(layer(), title);
+    m_listHelper->drawRoundOf(shown, latest, static_cast<int>(rounds.value_or(latest)), layer(),
         [this](int round) { transitionToRound(round); });
-    m_listHelper->addBackButton(m_view, "Back", [this] { onBack(); });
-    m_listHelper->addButton(m_view, "options", [this] { onMore(); });
+    m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
+    m_listHelper->addButton(layer(), "options", [this] { onMore(); });
 }
 
 void GameScreen1::drawBoards()
 {
-    const TableMeasurements& m = m_measurements;
-    TableBoard board(m_context.runtime().display(), m_measurements, *m_deckImages, m_listHelper->getMeasurements().fontName);
+    const TableMeasurements& m = m_drawn->m_measurements;
+    TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
     const std::string me = playerID();
     double y = m.card.height / 2 + m.top;
     if (const TarrowindHand* hand = myHand()) {
-        auto group = m_context.runtime().display().newGroup(m_view);
-        m_playerGroups[me] = group;
-        m_measurements.hand[me]
-            = board.drawBoard(group, *hand, aliasOf(me), m_game->getTotalScore(me), m.card.width / 2 + 3, y, &m_dealtCards->placement());
+        auto group = m_context.runtime().display().newGroup(layer());
+        m_drawn->m_playerGroups[me] = group;
+        m_drawn->m_measurements.hand[me]
+            = board.drawBoard(group, *hand, aliasOf(me), m_drawn->m_game->getTotalScore(me), m.card.width / 2 + 3, y, &m_drawn->m_dealtCards->placement());
     }
-    m_opponentID.clear();
-    for (const std::string& id : m_game->getHandPlayers()) {
+    m_drawn->m_opponentID.clear();
+    for (const std::string& id : m_drawn->m_game->getHandPlayers()) {
         if (id != me) {
-            m_opponentID = id;
+            m_drawn->m_opponentID = id;
             break;
         }
     }
-    if (m_opponentID.empty()) {
-        m_opponentID = m_game->getOtherPlayer(me).value_or("");
+    if (m_drawn->m_opponentID.empty()) {
+        m_drawn->m_opponentID = m_drawn->m_game->getOtherPlayer(me).value_or("");
         return;
     }
-    auto group = m_context.runtime().display().newGroup(m_view);
-    m_playerGroups[m_opponentID] = group;
-    m_measurements.hand[m_opponentID] = board.drawBoard(group, *m_game->getPlayerHand(m_opponentID),
-        aliasOf(m_opponentID), m_game->getTotalScore(m_opponentID), m.card.width / 2, y, nullptr);
+    auto group = m_context.runtime().display().newGroup(layer());
+    m_drawn->m_playerGroups[m_drawn->m_opponentID] = group;
+    m_drawn->m_measurements.hand[m_drawn->m_opponentID] = board.drawBoard(group, *m_drawn->m_game->getPlayerHand(m_drawn->m_opponentID),
+        aliasOf(m_drawn->m_opponentID), m_drawn->m_game->getTotalScore(m_drawn->m_opponentID), m.card.width / 2, y, nullptr);
     placeByBottomLeft(*group, 0, m.contentHeight - 3);
 }
 
 void GameScreen1::drawMyTurn()
 {
     if (const TarrowindHand* hand = myHand())
-        m_dealtCards->drawPlayableCardsSorted(hand->getPlayableCards());
+        m_drawn->m_dealtCards->drawPlayableCardsSorted(hand->getPlayableCards());
 }
 
 void GameScreen1::drawRoundDoneLabels(const std::string& id)
@@ -326,51 +301,50 @@ void GameScreen1::drawRoundDoneLabels(const std::string& id)
 
 void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour)
 {
-    const TableMeasurements& m = m_measurements;
+    const TableMeasurements& m = m_drawn->m_measurements;
     for (const char* name : { "line1", "line2" }) {
-        auto found = m_displayObjects.find(name);
-        if (found != m_displayObjects.end()) {
+        auto found = m_drawn->m_displayObjects.find(name);
+        if (found != m_drawn->m_displayObjects.end()) {
             found->second->removeSelf();
-            m_displayObjects.erase(found);
+            m_drawn->m_displayObjects.erase(found);
         }
     }
     platform::Display& display = m_context.runtime().display();
     const std::string& font = m_listHelper->getMeasurements().fontName;
-    auto line1 = display.newText(m_view, { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
+    auto line1 = display.newText(layer(), { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
     line1->setPosition(m.contentWidth / 2, m.dealButton.y - 0.75 * m.fontSize);
-    auto line2 = display.newText(m_view, { .text = second, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
+    auto line2 = display.newText(layer(), { .text = second, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour });
     line2->setPosition(m.contentWidth / 2, line1->y() + 2 * m.fontSize);
-    m_displayObjects["line1"] = line1;
-    m_displayObjects["line2"] = line2;
+    m_drawn->m_displayObjects["line1"] = line1;
+    m_drawn->m_displayObjects["line2"] = line2;
 }
 
 void GameScreen1::drawOtherPlayersCards(const std::string& id)
 {
-    const TarrowindHand* hand = m_game ? m_game->getPlayerHand(id) : nullptr;
+    const TarrowindHand* hand = m_drawn->m_game ? m_drawn->m_game->getPlayerHand(id) : nullptr;
     if (!hand)
         return;
-    TableBoard board(m_context.runtime().display(), m_measurements, *m_deckImages, m_listHelper->getMeasurements().fontName);
-    for (auto& image : board.drawOtherPlayersCards(m_view, *hand))
-        m_cardObjects.push_back(image);
+    TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
+    board.drawOtherPlayersCards(layer(), *hand);
 }
 
 void GameScreen1::drawGameDoneLabels()
 {
-    const std::optional<std::string>& winner = m_game->winner();
+    const std::optional<std::string>& winner = m_drawn->m_game->winner();
     if (!winner)
         return;
     if (*winner == "TIE") {
         drawMultiLineLabel("The game", "ended in a tie.", WINNER_YELLOW);
         return;
     }
-    auto alias = m_aliases.find(*winner);
-    if (alias != m_aliases.end())
+    auto alias = m_drawn->m_aliases.find(*winner);
+    if (alias != m_drawn->m_aliases.end())
         drawMultiLineLabel(alias->second, "is the winner!", WINNER_YELLOW);
 }
 
 std::shared_ptr<platform::ImageButton> GameScreen1::makeCentreButton(const std::string& picture, const std::string& name)
 {
-    const TableMeasurements& m = m_measurements;
+    const TableMeasurements& m = m_drawn->m_measurements;
     platform::ImageButtonOptions options;
     options.defaultFile = picture;
     options.width = m.dealButton.width;
@@ -378,14 +352,14 @@ std::shared_ptr<platform::ImageButton> GameScreen1::makeCentreButton(const std::
     auto button = platform::ImageButton::create(m_context.runtime(), options);
     button->setName(name);
     button->setPosition(m.dealButton.x - m.dealButton.width / 2, m.dealButton.y - m.dealButton.height / 2);
-    m_view->insert(button);
-    m_displayObjects[name] = button;
+    layer()->insert(button);
+    m_drawn->m_displayObjects[name] = button;
     return button;
 }
 
 void GameScreen1::drawButtons()
 {
-    const TableMeasurements& m = m_measurements;
+    const TableMeasurements& m = m_drawn->m_measurements;
     makeCentreButton(CHECK_PICTURE, "Done")->onPress = [this](const platform::ButtonEvent&) { onDone(); };
     makeCentreButton(CHECK_PICTURE, "Deal")->onPress = [this](const platform::ButtonEvent&) { onDeal(); };
     auto next = makeCentreButton(ARROW_PICTURE, "Next");
@@ -395,39 +369,39 @@ void GameScreen1::drawButtons()
 
 void GameScreen1::showHideButtons()
 {
-    if (!m_game)
+    if (!m_drawn->m_game)
         return;
     bool latest = isLatestRound();
-    bool myTurn = m_game->isItMyTurn(playerID());
-    bool deal = m_game->whoseTurn() == ROUND_DONE && latest;
+    bool myTurn = m_drawn->m_game->isItMyTurn(playerID());
+    bool deal = m_drawn->m_game->whoseTurn() == ROUND_DONE && latest;
     auto show = [this](const char* name, bool visible) {
-        auto found = m_displayObjects.find(name);
-        if (found != m_displayObjects.end())
+        auto found = m_drawn->m_displayObjects.find(name);
+        if (found != m_drawn->m_displayObjects.end())
             found->second->setVisible(visible);
     };
     show("Done", handsAllPlaced() && myTurn);
     show("Deal", deal);
     show("Next", !myTurn && !deal && latest);
-    m_dealtCards->setDiscardVisible(isPineappleGame() && needsDiscard() && myTurn);
+    m_drawn->m_dealtCards->setDiscardVisible(isPineappleGame() && needsDiscard() && myTurn);
 }
 
 void GameScreen1::drawUnreadBadge()
 {
     auto corner = m_listHelper->getNotificationCoordForButton(ListHelper::RIGHTBUTTON);
     if (corner)
-        m_listHelper->drawChatNotifier(m_view, corner->x, corner->y, platform::ReferencePoint::Center, unreadCount());
+        m_listHelper->drawChatNotifier(layer(), corner->x, corner->y, platform::ReferencePoint::Center, unreadCount());
 }
 
 int GameScreen1::unreadCount() const
 {
-    std::optional<double> count = numberOf(field(m_chats, m_opponentID));
+    std::optional<double> count = numberOf(fieldOf(m_drawn->m_chats, m_drawn->m_opponentID));
     return count ? static_cast<int>(*count) : 0;
 }
 
 std::string GameScreen1::aliasOf(const std::string& id) const
 {
-    auto found = m_aliases.find(id);
-    return found == m_aliases.end() ? "" : found->second;
+    auto found = m_drawn->m_aliases.find(id);
+    return found == m_drawn->m_aliases.end() ? "" : found->second;
 }
 
 bool GameScreen1::isLatestRound() const
@@ -438,7 +412,7 @@ bool GameScreen1::isLatestRound() const
 
 bool GameScreen1::isPineappleGame() const
 {
-    return ScoringRules::isSwitchOn(field(m_howToScore, "m_pineapple"));
+    return ScoringRules::isSwitchOn(fieldOf(m_drawn->m_howToScore, "m_pineapple"));
 }
 
 bool GameScreen1::needsDiscard() const
@@ -449,17 +423,17 @@ bool GameScreen1::needsDiscard() const
 
 bool GameScreen1::handsAllPlaced() const
 {
-    return m_dealtCards && m_dealtCards->placement().handsAllPlaced(needsDiscard());
+    return m_drawn->m_dealtCards && m_drawn->m_dealtCards->placement().handsAllPlaced(needsDiscard());
 }
 
 TarrowindHand* GameScreen1::myHand()
 {
-    return m_game ? m_game->getPlayerHand(playerID()) : nullptr;
+    return m_drawn->m_game ? m_drawn->m_game->getPlayerHand(playerID()) : nullptr;
 }
 
 const TarrowindHand* GameScreen1::myHand() const
 {
-    return m_game ? m_game->getPlayerHand(playerID()) : nullptr;
+    return m_drawn->m_game ? m_drawn->m_game->getPlayerHand(playerID()) : nullptr;
 }
 
 std::string GameScreen1::playerID() const
@@ -471,41 +445,29 @@ std::string GameScreen1::playerID() const
 
 void GameScreen1::startTimer()
 {
-    if (!m_settingsManager)
+    if (!m_drawn->m_settingsManager)
         return;
-    nlohmann::json refresh = m_settingsManager->getGameScreenRefresh();
+    nlohmann::json refresh = m_drawn->m_settingsManager->getGameScreenRefresh();
     if (refresh.is_null() || refresh == false)
         return;
-    cancelAllTimers();
-    m_timerStash.push_back(m_context.runtime().startTimer(
-        REFRESH_MS, [this] { drawScreen(m_gameID, m_roundID); }, platform::TimerMode::Repeat));
-}
-
-void GameScreen1::cancelAllTimers()
-{
-    platform::Runtime& runtime = m_context.runtime();
-    for (const auto& timer : m_timerStash) {
-        if (runtime.timers().isRunning(timer))
-            runtime.cancelTimer(timer);
-    }
-    m_timerStash.clear();
+    m_context.runtime().startTimer(REFRESH_MS, [this] { drawScreen(m_gameID, m_roundID); }, platform::TimerMode::Repeat);
 }
 
 // ---- Submitting a turn and dealing.
 
 void GameScreen1::onDone()
 {
-    auto done = m_displayObjects.find("Done");
-    if (done == m_displayObjects.end() || !done->second->isVisible())
+    auto done = m_drawn->m_displayObjects.find("Done");
+    if (done == m_drawn->m_displayObjects.end() || !done->second->isVisible())
         return;
     track("Done");
     TarrowindHand* hand = myHand();
     if (!handsAllPlaced() || !hand)
         return;
-    m_dealtCards->setDraggable(false);
+    m_drawn->m_dealtCards->setDraggable(false);
     done->second->setVisible(false);
-    m_dealtCards->setDiscardVisible(false);
-    for (const auto& [code, type] : m_dealtCards->placement().placements())
+    m_drawn->m_dealtCards->setDiscardVisible(false);
+    for (const auto& [code, type] : m_drawn->m_dealtCards->placement().placements())
         hand->addCard(code, type);
     if (hand->hasJoker())
         showChooseJokerCard(*hand);
@@ -515,9 +477,9 @@ void GameScreen1::onDone()
 
 void GameScreen1::showChooseJokerCard(TarrowindHand&)
 {
-    m_jokerPicker = std::make_unique<JokerPicker>(m_context.runtime(), m_measurements, m_listHelper->getMeasurements(),
-        m_listHelper->measurer(), *m_deckImages);
-    m_jokerPicker->show(m_view, [this](const std::string& code) {
+    m_drawn->m_jokerPicker = std::make_unique<JokerPicker>(m_context.runtime(), m_drawn->m_measurements, m_listHelper->getMeasurements(),
+        m_listHelper->measurer(), *m_drawn->m_deckImages);
+    m_drawn->m_jokerPicker->show(layer(), [this](const std::string& code) {
         if (TarrowindHand* hand = myHand())
             hand->setJokerValue(code);
         updateRoundAfterDone();
@@ -526,25 +488,15 @@ void GameScreen1::showChooseJokerCard(TarrowindHand&)
 
 void GameScreen1::updateRoundAfterDone()
 {
-    std::string record = m_game->serialize();
-    m_dealtCards->setDraggable(false);
+    std::string record = m_drawn->m_game->serialize();
+    m_drawn->m_dealtCards->setDraggable(false);
     updateRound(record);
 }
 
 void GameScreen1::updateRound(const std::string& record)
 {
-    const State& state = m_context.state();
-    m_listHelper->startSpinner(m_view);
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("gameData", record)
-        .add("roundID", roundText(m_roundID))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("updateRound.php", body, [this](const platform::HttpReply& reply) {
-        if (!m_listHelper)
-            return;
+    m_listHelper->startSpinner(layer());
+    post("updateRound.php", roundBody(roundText(m_roundID), record), [this](const platform::HttpReply& reply) {
         m_listHelper->stopSpinner();
         afterUpdateRound(reply.body);
     });
@@ -556,12 +508,10 @@ void GameScreen1::afterUpdateRound(const std::string& text)
     std::optional<std::string> gameID = m_gameID;
     nlohmann::json round = m_roundID;
     if (isAccepted(reply)) {
-        cleanUp(false);
         initialize(gameID, round);
         handleIsItMyTurnResponse(text);
         return;
     }
-    cleanUp(false);
     nlohmann::json params = { { "roundID", round } };
     if (gameID)
         params["gameID"] = *gameID;
@@ -570,21 +520,12 @@ void GameScreen1::afterUpdateRound(const std::string& text)
 
 void GameScreen1::onDeal()
 {
-    auto deal = m_displayObjects.find("Deal");
-    if (deal == m_displayObjects.end() || !deal->second->isVisible())
+    auto deal = m_drawn->m_displayObjects.find("Deal");
+    if (deal == m_drawn->m_displayObjects.end() || !deal->second->isVisible())
         return;
     track("Deal");
-    const State& state = m_context.state();
-    m_listHelper->startSpinner(m_view);
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("roundID", roundText(m_roundID))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("dealNewRound.php", body, [this](const platform::HttpReply& reply) {
-        if (!m_listHelper)
-            return;
+    m_listHelper->startSpinner(layer());
+    post("dealNewRound.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
         nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
         if (!isRoundState(parsed)) {
             // A refused deal leaves the scored round as it was.
@@ -594,7 +535,6 @@ void GameScreen1::onDeal()
         }
         m_maxRound = m_maxRound.value_or(0) + 1;
         std::optional<std::string> gameID = m_gameID;
-        cleanUp(false);
         initialize(gameID, nlohmann::json());
         m_listHelper->stopSpinner();
         handleIsItMyTurnResponse(reply.body);
@@ -605,7 +545,7 @@ void GameScreen1::onDeal()
 
 void GameScreen1::transitionToRound(int round)
 {
-    m_listHelper->startSpinner(m_view);
+    m_listHelper->startSpinner(layer());
     slideOut([this, round] { drawScreen(m_gameID, round); });
 }
 
@@ -616,43 +556,30 @@ void GameScreen1::slideOut(std::function<void()> then)
     target.x = -runtime.contentSize().width;
     target.y = 0;
     target.alpha = 1;
-    m_transitions.push_back(runtime.transitionTo(m_view, target, SLIDE_MS, [this, then = std::move(then)] {
-        m_view->setX(0);
-        then();
-    }));
+    runtime.transitionTo(layer(), target, SLIDE_MS, std::move(then));
 }
 
 void GameScreen1::onNext()
 {
-    auto next = m_displayObjects.find("Next");
-    if (next == m_displayObjects.end() || !next->second->isVisible())
+    auto next = m_drawn->m_displayObjects.find("Next");
+    if (next == m_drawn->m_displayObjects.end() || !next->second->isVisible())
         return;
-    if (m_game && m_game->whoseTurn() == GAME_DONE)
+    if (m_drawn->m_game && m_drawn->m_game->whoseTurn() == GAME_DONE)
         incrementRound();
     transitionToNextGame();
 }
 
 void GameScreen1::incrementRound()
 {
-    const State& state = m_context.state();
-    m_listHelper->startSpinner(m_view);
-    long long rounds = roundNumber(field(m_howToScore, "m_rounds")).value_or(0);
-    FormBody body;
-    body.add("gameID", m_gameID.value_or(""))
-        .add("playerID", playerID())
-        .add("roundID", static_cast<int64_t>(rounds + 1))
-        .add("key", state.m_key)
-        .add("version", state.m_version);
-    post("incrementRound.php", body, [this](const platform::HttpReply&) {
-        if (m_listHelper)
-            m_listHelper->stopSpinner();
-    });
+    m_listHelper->startSpinner(layer());
+    long long rounds = roundNumber(fieldOf(m_drawn->m_howToScore, "m_rounds")).value_or(0);
+    post("incrementRound.php", roundBody(std::to_string(rounds + 1)), [this](const platform::HttpReply&) { m_listHelper->stopSpinner(); });
 }
 
 void GameScreen1::transitionToNextGame()
 {
     if (std::optional<NextGameEntry> entry = m_gameIDList.getNextGame()) {
-        m_listHelper->startSpinner(m_view);
+        m_listHelper->startSpinner(layer());
         slideOut([this, entry = *entry] {
             m_maxRound = roundNumber(entry.roundID);
             drawScreen(entry.gameID, entry.roundID);
@@ -662,17 +589,15 @@ void GameScreen1::transitionToNextGame()
     platform::Runtime& runtime = m_context.runtime();
     if (runtime.random().between(1, 3) == 1 && m_context.state().m_adManager)
         m_context.state().m_adManager->showBigAd();
-    if (m_reloaded) {
+    if (m_drawn->m_reloaded) {
         onBack();
         return;
     }
-    cleanUp(false);
     initialize(std::nullopt, nlohmann::json());
-    if (m_background)
-        m_background->toFront();
+    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
-    m_listHelper->addBackButton(m_view, "Back", [this] { onBack(); });
-    m_listHelper->startSpinner(m_view);
+    m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
+    m_listHelper->startSpinner(layer());
     loadNewGames();
 }
 
@@ -681,10 +606,8 @@ void GameScreen1::loadNewGames()
     FormBody body;
     body.add("playerID", playerID()).add("key", m_context.state().m_key);
     post("getListOfGames.php", body, [this](const platform::HttpReply& reply) {
-        if (!m_listHelper)
-            return;
         m_listHelper->stopSpinner();
-        m_reloaded = true;
+        m_drawn->m_reloaded = true;
         m_gameIDList = NextGameQueue::fromListReply(reply.body);
         transitionToNextGame();
     });
@@ -694,37 +617,37 @@ void GameScreen1::loadNewGames()
 
 void GameScreen1::onMore()
 {
-    if (!m_menu) {
+    if (!m_drawn->m_menu) {
         createMenu();
         return;
     }
-    if (m_menu->isVisible()) {
+    if (m_drawn->m_menu->isVisible()) {
         hideMenu();
         return;
     }
-    m_menu->setVisible(true);
-    m_menu->toFront();
+    m_drawn->m_menu->setVisible(true);
+    m_drawn->m_menu->toFront();
 }
 
 void GameScreen1::createMenu()
 {
     auto options = m_listHelper->button();
-    if (!options || !m_game)
+    if (!options || !m_drawn->m_game)
         return;
     const Measurements& chrome = m_listHelper->getMeasurements();
     platform::Display& display = m_context.runtime().display();
-    m_giveUpQuestion = m_game->isWinning(playerID()) ? FORFEIT_QUESTION : GIVE_UP_QUESTION;
-    m_menu = display.newGroup(m_view);
-    m_displayObjects["menu"] = m_menu;
+    m_drawn->m_giveUpQuestion = m_drawn->m_game->isWinning(playerID()) ? FORFEIT_QUESTION : GIVE_UP_QUESTION;
+    m_drawn->m_menu = display.newGroup(layer());
+    m_drawn->m_displayObjects["menu"] = m_drawn->m_menu;
     struct Entry {
         const char* label;
         std::function<void()> action;
     };
     std::vector<Entry> entries { { "Sort Hand", [this] { sortHand(); hideMenu(); } },
         { "Scoring", [this] { onScoring(); } } };
-    if (m_game->gameState() != GAME_DONE)
+    if (m_drawn->m_game->gameState() != GAME_DONE)
         entries.push_back({ "Give Up", [this] { onGiveUp(); } });
-    bool chat = m_game->whosTurn().has_value();
+    bool chat = m_drawn->m_game->whosTurn().has_value();
     if (chat)
         entries.push_back({ "Chat", [this] { onChat(); } });
     const double height = chrome.button.height;
@@ -743,9 +666,9 @@ void GameScreen1::createMenu()
         auto button = platform::ImageButton::create(m_context.runtime(), look);
         button->setPosition(right - chrome.menuWidth, bottom + static_cast<double>(k) * height);
         button->onPress = [action = entries[k].action](const platform::ButtonEvent&) { action(); };
-        m_menu->insert(button);
+        m_drawn->m_menu->insert(button);
         if (std::string(entries[k].label) == "Chat") {
-            m_listHelper->drawChatNotifier(m_menu, right - 4, bottom + static_cast<double>(k) * height + 4,
+            m_listHelper->drawChatNotifier(m_drawn->m_menu, right - 4, bottom + static_cast<double>(k) * height + 4,
                 platform::ReferencePoint::TopRight, unreadCount());
         }
     }
@@ -753,17 +676,17 @@ void GameScreen1::createMenu()
 
 void GameScreen1::hideMenu()
 {
-    if (m_menu)
-        m_menu->setVisible(false);
+    if (m_drawn->m_menu)
+        m_drawn->m_menu->setVisible(false);
 }
 
 void GameScreen1::sortHand()
 {
-    m_sortBy = (m_sortBy + 1) % 2;
+    m_sortBy = m_sortBy == CardOrder::VALUE ? CardOrder::SUIT : CardOrder::VALUE;
     const TarrowindHand* hand = myHand();
-    if (!hand || !m_dealtCards)
+    if (!hand || !m_drawn->m_dealtCards)
         return;
-    m_dealtCards->redrawPlayableCards(hand->getPlayableCards(), m_sortBy == 0 ? CardOrder::VALUE : CardOrder::SUIT);
+    m_drawn->m_dealtCards->redrawPlayableCards(hand->getPlayableCards(), m_sortBy);
 }
 
 void GameScreen1::onShake()
@@ -779,27 +702,27 @@ void GameScreen1::onGiveUp()
         if (result.action == platform::AlertAction::Clicked && result.index == 1)
             onResign();
     };
-    runtime.showAlert("Alert", m_giveUpQuestion, { "No", "Yes" }, runtime.bindToVisit(std::move(answer)));
+    runtime.showAlert("Alert", m_drawn->m_giveUpQuestion, { "No", "Yes" }, runtime.bindToDrawing(std::move(answer)));
 }
 
 void GameScreen1::onResign()
 {
     const State& state = m_context.state();
-    if (m_listHelper)
-        m_listHelper->startSpinner(m_view);
+    m_listHelper->startSpinner(layer());
     FormBody body;
     body.add("gameID", m_gameID.value_or(""))
         .add("key", state.m_key)
         .add("playerID", playerID())
         .add("quit", "true")
         .add("version", state.m_version);
-    post("declineGame.php", body, [this](const platform::HttpReply&) { onBack(); });
+    // Leaving after giving up must not depend on the table not refreshing meanwhile.
+    post("declineGame.php", body, [this](const platform::HttpReply&) { onBack(); }, platform::Lifetime::Visit);
 }
 
 void GameScreen1::onScoring()
 {
     track("Game Screen View Scoring");
-    nlohmann::json params = { { "scoring", m_scoringRules }, { "name", "Scoring" }, { "back", GAME_SCREEN_SCENE },
+    nlohmann::json params = { { "scoring", m_drawn->m_scoringRules }, { "name", "Scoring" }, { "back", GAME_SCREEN_SCENE },
         { "roundID", m_roundID } };
     if (m_gameID)
         params["gameID"] = *m_gameID;
@@ -809,7 +732,7 @@ void GameScreen1::onScoring()
 void GameScreen1::onChat()
 {
     track("Chat From GameScreen");
-    nlohmann::json params = { { "chatPlayerID", m_opponentID }, { "alias", aliasOf(m_opponentID) },
+    nlohmann::json params = { { "chatPlayerID", m_drawn->m_opponentID }, { "alias", aliasOf(m_drawn->m_opponentID) },
         { "back", GAME_SCREEN_SCENE }, { "roundID", m_roundID } };
     if (m_gameID)
         params["gameID"] = *m_gameID;
@@ -823,11 +746,13 @@ void GameScreen1::onBack()
 
 // ---- Requests.
 
-void GameScreen1::post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener)
+void GameScreen1::post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
+    platform::Lifetime lifetime)
 {
     std::string url = m_context.scriptUrl(script);
     track(url);
-    m_context.requests().requestWithRetry(url, "POST", std::move(listener), RequestParams { .body = std::move(body) });
+    m_context.requests().requestWithRetry(
+        url, RequestMethod::POST, std::move(listener), RequestParams { .body = std::move(body), .listenerLifetime = lifetime });
 }
 
 void GameScreen1::track(const std::string& text)
@@ -838,58 +763,12 @@ void GameScreen1::track(const std::string& text)
 
 // ---- Clean-up.
 
-void GameScreen1::cleanUp(bool final)
+void GameScreen1::cleanUp()
 {
-    platform::Runtime& runtime = m_context.runtime();
-    cancelAllTimers();
-    for (const auto& transition : m_transitions) {
-        if (runtime.transitions().isRunning(transition))
-            runtime.cancelTransition(transition);
-    }
-    m_transitions.clear();
-    if (m_view && !final)
-        m_view->setX(0);
-    if (m_dealtCards)
-        m_dealtCards->removeAll();
-    for (const auto& image : m_cardObjects)
-        image->removeSelf();
-    if (!final) {
-        for (const auto& [name, object] : m_displayObjects)
-            object->removeSelf();
-        if (m_jokerPicker)
-            m_jokerPicker->removeSelf();
-    }
-    for (const auto& [id, group] : m_playerGroups)
-        group->removeSelf();
-    if (m_deckImages)
-        m_deckImages->cleanup();
-    if (m_listHelper)
-        m_listHelper->cleanup();
-
-    m_game.reset();
-    m_playerGroups.clear();
-    m_displayObjects.clear();
-    m_cardObjects.clear();
-    m_dealtCards.reset();
-    m_jokerPicker.reset();
-    m_menu.reset();
-    m_scoringRules.clear();
-    m_howToScore = nlohmann::json::object();
-    m_scoring.clear();
-    m_aliases.clear();
-    m_opponentID.clear();
-    m_listHelper.reset();
-    m_deckImages.reset();
-    m_measurements = TableMeasurements {};
-    m_reloaded = false;
-    if (final) {
-        m_gameIDList = NextGameQueue {};
-        m_maxRound.reset();
-        // The shake listener belongs to the visit, which the platform has ended by now.
-        m_shakeListener = {};
-        m_background.reset();
-        m_view.reset();
-    }
+    endDrawing();
+    m_drawn = std::make_unique<Drawn>();
+    m_gameIDList = NextGameQueue {};
+    m_maxRound.reset();
 }
 
 }

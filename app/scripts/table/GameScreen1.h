@@ -7,7 +7,7 @@
 #include "app/scripts/table/Card.h"
 #include "app/scripts/table/DealtCards.h"
 #include "app/scripts/table/DeckImages.h"
-#include "app/scripts/table/Game.h"
+#include "records/Game.h"
 #include "app/scripts/table/JokerPicker.h"
 #include "app/scripts/table/NextGameQueue.h"
 #include "app/scripts/table/TableMeasurements.h"
@@ -62,20 +62,20 @@ public:
     bool isPineappleGame() const;
     void sortHand();
     void onShake();
-    void cleanUp(bool final);
+    // Leaving the table: its drawing ends and the queue of next games is forgotten.
+    void cleanUp();
 
     // For tests: what the table holds.
-    const std::optional<Game>& game() const { return m_game; }
+    const std::optional<Game>& game() const { return m_drawn->m_game; }
     const nlohmann::json& roundID() const { return m_roundID; }
     std::optional<long long> maxRound() const { return m_maxRound; }
-    int sortBy() const { return m_sortBy; }
+    CardOrder sortBy() const { return m_sortBy; }
     const NextGameQueue& gameIDList() const { return m_gameIDList; }
-    const DealtCards* dealtCards() const { return m_dealtCards.get(); }
-    const JokerPicker* jokerPicker() const { return m_jokerPicker.get(); }
+    const DealtCards* dealtCards() const { return m_drawn->m_dealtCards.get(); }
+    const JokerPicker* jokerPicker() const { return m_drawn->m_jokerPicker.get(); }
 
 private:
     void enterTable(const nlohmann::json& params);
-    void onGotRoundData(const platform::HttpReply& reply, int drawing);
     void drawUnusableReply(const std::string& message);
     void drawChrome();
     void drawBoards();
@@ -96,7 +96,6 @@ private:
     std::string playerID() const;
 
     void startTimer();
-    void cancelAllTimers();
 
     void onDone();
     void showChooseJokerCard(TarrowindHand& hand);
@@ -120,39 +119,39 @@ private:
     void onChat();
     void onBack();
 
-    void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener);
+    FormBody roundBody(const std::string& round, const std::optional<std::string>& record = std::nullopt) const;
+    void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
+        platform::Lifetime lifetime = platform::Lifetime::Drawing);
     void track(const std::string& text);
 
-    std::shared_ptr<platform::Group> m_view;
-    std::shared_ptr<platform::DisplayObject> m_background;
     std::optional<std::string> m_gameID;
     nlohmann::json m_roundID;
     std::optional<long long> m_maxRound;
-    std::optional<Game> m_game;
-    std::string m_scoringRules;
-    nlohmann::json m_howToScore = nlohmann::json::object();
-    std::map<std::string, nlohmann::json> m_scoring;
-    std::map<std::string, std::string> m_aliases;
-    nlohmann::json m_chats;
-    std::string m_opponentID;
-    std::map<std::string, std::shared_ptr<platform::Group>> m_playerGroups;
-    std::map<std::string, std::shared_ptr<platform::DisplayObject>> m_displayObjects;
-    std::vector<std::shared_ptr<platform::DisplayObject>> m_cardObjects;
-    std::unique_ptr<DealtCards> m_dealtCards;
-    std::unique_ptr<JokerPicker> m_jokerPicker;
-    int m_sortBy { 0 };
+    CardOrder m_sortBy { CardOrder::VALUE };
     NextGameQueue m_gameIDList;
-    bool m_reloaded { false };
-    std::unique_ptr<DeckImages> m_deckImages;
-    std::unique_ptr<SettingsManager> m_settingsManager;
-    TableMeasurements m_measurements;
-    std::vector<platform::TimerHandle> m_timerStash;
-    std::vector<platform::TransitionHandle> m_transitions;
-    std::shared_ptr<platform::Group> m_menu;
-    std::string m_giveUpQuestion;
-    platform::ListenerHandle m_shakeListener;
-    // Counts drawings, so a fetch answered after the table was drawn anew is not laid out.
-    int m_drawing { 0 };
+
+    // What one drawing of the table holds; every drawing starts from a fresh one, so nothing is reset by hand.
+    // The deck and the measurements come before the dealt cards and the joker picker, which refer to them.
+    struct Drawn {
+        std::unique_ptr<SettingsManager> m_settingsManager;
+        std::unique_ptr<DeckImages> m_deckImages;
+        TableMeasurements m_measurements;
+        std::optional<Game> m_game;
+        std::string m_scoringRules;
+        nlohmann::json m_howToScore = nlohmann::json::object();
+        std::map<std::string, nlohmann::json> m_scoring;
+        std::map<std::string, std::string> m_aliases;
+        nlohmann::json m_chats;
+        std::string m_opponentID;
+        std::map<std::string, std::shared_ptr<platform::Group>> m_playerGroups;
+        std::map<std::string, std::shared_ptr<platform::DisplayObject>> m_displayObjects;
+        std::unique_ptr<DealtCards> m_dealtCards;
+        std::unique_ptr<JokerPicker> m_jokerPicker;
+        std::shared_ptr<platform::Group> m_menu;
+        std::string m_giveUpQuestion;
+        bool m_reloaded { false };
+    };
+    std::unique_ptr<Drawn> m_drawn;
 };
 
 }

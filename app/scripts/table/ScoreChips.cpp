@@ -1,6 +1,8 @@
 #include "app/scripts/table/ScoreChips.h"
 
-#include "app/scripts/table/Game.h"
+#include "app/scripts/shell/Reply.h"
+
+#include "records/Game.h"
 #include "app/scripts/table/TableTexts.h"
 
 namespace app {
@@ -20,20 +22,11 @@ const char* pictureOf(ChipKind kind)
     return STANDARD_CHIP;
 }
 
-const nlohmann::json& field(const nlohmann::json& object, const std::string& key)
-{
-    static const nlohmann::json NONE;
-    if (!object.is_object())
-        return NONE;
-    auto found = object.find(key);
-    return found == object.end() ? NONE : *found;
-}
-
 }
 
 bool drawsChip(const nlohmann::json& score, const std::string& key)
 {
-    const nlohmann::json& value = field(score, key);
+    const nlohmann::json& value = fieldOf(score, key);
     if (value.is_null())
         return false;
     return !(value.is_number() && value.get<double>() == 0);
@@ -77,31 +70,31 @@ void ScoreChips::drawPlayer(const std::shared_ptr<platform::Group>& group, const
     const double bigColumn = X - m_measurements.bigChipXOffset;
     if (quit) {
         drawScoringLabel(group, "QUIT", X - c, rows.shortHand, ChipKind::STANDARD);
-    } else if (field(score, "misset") == "true") {
+    } else if (fieldOf(score, "misset") == "true") {
         drawScoringLabel(group, "MISSET", X - c, rows.shortHand, ChipKind::STANDARD);
     } else {
         if (drawsChip(score, "scoop"))
-            drawScoringLabel(group, valueText(field(score, "scoop")), bigColumn, rows.shortHand, ChipKind::STANDARD);
+            drawScoringLabel(group, valueText(fieldOf(score, "scoop")), bigColumn, rows.shortHand, ChipKind::STANDARD);
         const std::pair<const char*, double> standards[] = { { "shortHandStandard", rows.shortHand },
             { "middleHandStandard", rows.middleHand }, { "longHandStandard", rows.longHand } };
         for (const auto& [key, y] : standards) {
             if (drawsChip(score, key))
-                drawScoringLabel(group, valueText(field(score, key)), X - c, y, ChipKind::STANDARD);
+                drawScoringLabel(group, valueText(fieldOf(score, key)), X - c, y, ChipKind::STANDARD);
         }
         const std::pair<const char*, double> royalties[]
             = { { "shortHand", rows.shortHand }, { "middleHand", rows.middleHand }, { "longHand", rows.longHand } };
         for (const auto& [key, y] : royalties) {
             if (drawsChip(score, key))
-                drawScoringLabel(group, valueText(field(score, key)), X, y, ChipKind::ROYALTY);
+                drawScoringLabel(group, valueText(fieldOf(score, key)), X, y, ChipKind::ROYALTY);
         }
-        if (isTrueText(field(score, "punishmentBonus"))) {
-            std::string multiplier = valueText(field(rules, "m_fantasyLandLose")) + "x";
+        if (isTrueText(fieldOf(score, "punishmentBonus"))) {
+            std::string multiplier = valueText(fieldOf(rules, "m_fantasyLandLose")) + "x";
             drawScoringLabel(group, multiplier, X - 1.5 * c, (rows.shortHand + rows.middleHand) / 2, ChipKind::PUNISHMENT);
         }
     }
-    if (!quit && !field(score, "roundFinal").is_null())
-        drawRoundTotal(group, field(score, "roundFinal"), bigColumn, rows.middleHand);
-    if (isTrueText(field(score, "fantasy")))
+    if (!quit && !fieldOf(score, "roundFinal").is_null())
+        drawRoundTotal(group, fieldOf(score, "roundFinal"), bigColumn, rows.middleHand);
+    if (isTrueText(fieldOf(score, "fantasy")))
         drawFantasyLand(group, bigColumn, rows.longHand);
 }
 

@@ -1,9 +1,9 @@
 #include "app/scripts/table/TableBoard.h"
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 #include "app/scripts/table/DeckImages.h"
 #include "app/scripts/table/TableTexts.h"
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 namespace app {
 

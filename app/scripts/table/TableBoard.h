@@ -6,6 +6,7 @@
 #include "app/scripts/table/TableMeasurements.h"
 
 #include "platform/Display.h"
+#include "records/TarrowindHand.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,7 @@
 namespace app {
 
 class DeckImages;
-class TarrowindHand;
+using records::TarrowindHand;
 
 inline constexpr const char* GREEN_TOTAL_CHIP = "images/green_chip2.png";
 inline constexpr const char* RED_TOTAL_CHIP = "images/red_chip2.png";

@@ -1,5 +1,7 @@
 #pragma once
-// The rules of one game as its JSON object, the fantasy-land threshold lists and the five built-in sets.
+// The rules of one game as the app reads them (leniently: a text that is no object reads as rules without any
+// key), the fantasy-land threshold lists and the five built-in sets. The server's scoring reads the same
+// JSON strictly, beside its hand evaluator (server/game/ScoringRules.h).
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,12 @@
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
 
 #include "BuiltinScoringRulesText.h"
-#include "app/scripts/table/TarrowindHand.h"
-
+#include "records/JsonText.h"
 
 namespace app {
+
+using records::decodeJsonObject;
+using records::wholeNumber;
 
 namespace {
 
@@ -91,9 +93,7 @@ ScoringRules ScoringRules::fromText(const std::string& text)
 
 bool ScoringRules::isSwitchOn(const nlohmann::json& value)
 {
-    if (value.is_boolean())
-        return value.get<bool>();
-    return value.is_number() && value.get<double>() == 1.0;
+    return records::isSwitchOn(value);
 }
 
 bool ScoringRules::isOn(const std::string& key) const
@@ -115,7 +115,7 @@ const nlohmann::json& ScoringRules::value(const std::string& key) const
 
 std::string ScoringRules::text() const
 {
-    return encodeJson(m_object);
+    return records::dumpJson(m_object);
 }
 
 const std::vector<BuiltinScoringRules>& ScoringRules::builtinSets()

@@ -1,8 +1,8 @@
-#include "server/game/Card.h"
+#include "records/Card.h"
 
 #include <array>
 
-namespace server::game {
+namespace records {
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/scripts/shell/SceneList.h"
+#include "app/SceneList.h"
 
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/CreateGame2.h"
@@ -18,10 +18,6 @@
 #include "app/scripts/side/ChatList.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/side/Help.h"
-#include "app/scripts/side/Help2.h"
-#include "app/scripts/side/Help3.h"
-#include "app/scripts/side/Help4.h"
-#include "app/scripts/side/Help5.h"
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "app/scripts/side/SettingsDisplay.h"
@@ -47,11 +43,8 @@ void registerScenes(AppContext& context)
     scenes.registerScene(LEADERBOARDS_SCENE, [&context] { return std::make_shared<LeaderBoards>(context); });
     scenes.registerScene(SETTINGS_DISPLAY_SCENE, [&context] { return std::make_shared<SettingsDisplay>(context); });
     scenes.registerScene(ABOUT_SCENE, [&context] { return std::make_shared<About>(context); });
-    scenes.registerScene(HELP_SCENE, [&context] { return std::make_shared<Help>(context); });
-    scenes.registerScene(HELP2_SCENE, [&context] { return std::make_shared<Help2>(context); });
-    scenes.registerScene(HELP3_SCENE, [&context] { return std::make_shared<Help3>(context); });
-    scenes.registerScene(HELP4_SCENE, [&context] { return std::make_shared<Help4>(context); });
-    scenes.registerScene(HELP5_SCENE, [&context] { return std::make_shared<Help5>(context); });
+    for (int page = 1; page <= HELP_PAGES; ++page)
+        scenes.registerScene(helpSceneName(page), [&context, page] { return std::make_shared<Help>(context, page); });
     scenes.registerScene(GAME_SCREEN_SCENE, [&context] { return std::make_shared<GameScreen1>(context); });
     scenes.registerScene(CREATE_GAME1_SCENE, [&context] { return std::make_shared<CreateGame1>(context); });
     scenes.registerScene(CREATE_GAME2_SCENE, [&context] { return std::make_shared<CreateGame2>(context); });

@@ -1,4 +1,4 @@
-#include "app/scripts/side/HelpPage.h"
+#include "app/scripts/side/Help.h"
 
 #include "app/scripts/shell/AppContext.h"
 #include "platform/Runtime.h"
@@ -38,30 +38,22 @@ std::string helpPicture(int page)
     return PICTURES.at(static_cast<size_t>(page - 1));
 }
 
-HelpPage::HelpPage(AppContext& context, int page)
+Help::Help(AppContext& context, int page)
     : Screen(context)
     , m_page(page)
 {
 }
 
-void HelpPage::enter(platform::SceneEvent& event)
+void Help::enter(platform::SceneEvent& event)
 {
     m_values = event.params;
     drawScreen(event.view);
 }
 
-void HelpPage::exit(platform::SceneEvent&)
+void Help::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 {
-    // The page's view goes with the scene change; only the chrome is released here.
-    releaseListHelper();
-    m_displayObjects.clear();
-}
-
-void HelpPage::drawScreen(const std::shared_ptr<platform::Group>& view)
-{
-    m_displayObjects.clear();
-    m_listHelper = std::make_unique<ListHelper>(m_context);
-    m_listHelper->calculateMeasurements();
+    const std::shared_ptr<platform::Group>& view = beginDrawing(sceneView);
+    calculateMeasurements();
     const Measurements& m = m_listHelper->getMeasurements();
     m_listHelper->drawTabBar(view, "Help");
     m_listHelper->addBackButton(view, "Back", [this] { onBack(); });
@@ -72,46 +64,40 @@ void HelpPage::drawScreen(const std::shared_ptr<platform::Group>& view)
 
     platform::Display& display = m_context.runtime().display();
     platform::Size content = m_context.runtime().contentSize();
-    auto background = display.newRect(view, content.width, content.height);
-    background->setFillColour(BACKGROUND_GREY);
-    background->setReferencePoint(platform::ReferencePoint::TopLeft);
-    background->setPosition(0, 0);
-    m_displayObjects.push_back(background);
+    drawBackground(view, BACKGROUND_GREY);
 
     platform::Size size = helpPictureSize(content.width, content.height, m.toolbarHeight);
     auto picture = display.newImage(view, helpPicture(m_page), size.width, size.height);
     picture->setName(helpPicture(m_page));
     picture->setReferencePoint(platform::ReferencePoint::TopCenter);
     picture->setPosition(0.5 * content.width, m.topLeft.y);
-    m_displayObjects.push_back(picture);
     m_listHelper->titleBarToFront();
 }
 
-void HelpPage::onBack()
+void Help::onBack()
 {
     leaveTo(m_page == 1 ? endOfTour() : helpSceneName(m_page - 1));
 }
 
-void HelpPage::onNext()
+void Help::onNext()
 {
     leaveTo(m_page == HELP_PAGES ? endOfTour() : helpSceneName(m_page + 1));
 }
 
-void HelpPage::leaveTo(const std::string& scene)
+void Help::leaveTo(const std::string& scene)
 {
     m_context.runtime().gotoScene(scene, { .params = m_values });
 }
 
-std::string HelpPage::endOfTour() const
+std::string Help::endOfTour() const
 {
     const auto& playerID = m_context.state().m_playerID;
     return playerID && !playerID->empty() ? LIST_OF_GAMES_SCENE : LOGIN_SCENE;
 }
 
-void HelpPage::cleanup()
+void Help::cleanup()
 {
-    releaseListHelper();
-    removeDisplayObjects(m_displayObjects);
+    endDrawing();
 }
 
 }

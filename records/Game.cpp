@@ -1,23 +1,20 @@
-#include "app/scripts/table/Game.h"
+#include "records/Game.h"
 
-#include "app/scripts/lobby/ScoringRules.h"
+#include "records/ScoringRules.h"
+#include "records/GameForm.h"
+#include "records/JsonText.h"
 
 #include <charconv>
 #include <limits>
 
 namespace app {
 
+using records::isFlagOn;
+using records::wholeNumber;
+
 namespace {
 
 using Json = nlohmann::json;
-
-std::optional<std::string> textOf(const Json& object, const char* key)
-{
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
 
 std::optional<Json> valueOf(const Json& object, const char* key)
 {
@@ -41,11 +38,11 @@ std::optional<std::vector<std::string>> playersOf(const Json& object)
     return players;
 }
 
-// The value must be a JSON text holding an object; anything else reads as no value.
+// The form's reader has decoded a nested JSON text holding an object; anything else read as no value.
 std::optional<Json> nestedObjectOf(const Json& object, const char* key)
 {
-    auto text = textOf(object, key);
-    return text ? decodeJsonObject(*text) : std::nullopt;
+    auto found = object.find(key);
+    return found != object.end() && found->is_object() ? std::optional<Json>(*found) : std::nullopt;
 }
 
 std::optional<long long> numericText(const std::string& text)
@@ -61,7 +58,8 @@ std::optional<long long> numericText(const std::string& text)
 
 std::string Game::serialize() const
 {
-    Json object = Json::object();
+    records::GameForm form;
+    Json& object = form.fields;
     if (m_id)
         object["m_id"] = *m_id;
     if (m_players)
@@ -73,9 +71,9 @@ std::string Game::serialize() const
     if (m_round)
         object["m_round"] = *m_round;
     if (m_currentTotalScore)
-        object["m_currentTotalScore"] = encodeJson(*m_currentTotalScore);
+        object["m_currentTotalScore"] = *m_currentTotalScore;
     if (m_fantasyLand)
-        object["m_fantasyLand"] = encodeJson(*m_fantasyLand);
+        object["m_fantasyLand"] = *m_fantasyLand;
     if (m_turns)
         object["m_turns"] = *m_turns;
     if (m_winner)
@@ -85,23 +83,23 @@ std::string Game::serialize() const
     if (m_quit)
         object["m_quit"] = *m_quit;
     if (m_playerHands) {
-        Json hands = Json::object();
+        form.hands.emplace();
         for (const auto& [player, hand] : *m_playerHands)
-            hands[player] = hand.serialize();
-        object["m_playerHands"] = hands;
+            (*form.hands)[player] = hand.serialize(records::HandForm::TURN);
     }
-    return encodeJson(object);
+    return records::writeGameForm(form);
 }
 
 bool Game::unserialize(const std::string& text, const Json& rules)
 {
-    auto decoded = decodeJsonObject(text);
-    Json object = decoded.value_or(Json::object());
+    records::Expected<records::GameForm> read = records::readGameForm(text, records::Reading::LENIENT);
+    records::GameForm form = read ? read.value() : records::GameForm {};
+    const Json& object = form.fields;
 
-    m_id = textOf(object, "m_id");
+    m_id = records::textOf(object, "m_id");
     m_players = playersOf(object);
-    m_whoStartsRound = textOf(object, "m_whoStartsRound");
-    m_whosTurn = textOf(object, "m_whosTurn");
+    m_whoStartsRound = records::textOf(object, "m_whoStartsRound");
+    m_whosTurn = records::textOf(object, "m_whosTurn");
     m_round = valueOf(object, "m_round");
     if (m_round && !m_round->is_number() && !m_round->is_string())
         m_round.reset();
@@ -110,27 +108,24 @@ bool Game::unserialize(const std::string& text, const Json& rules)
     m_turns = valueOf(object, "m_turns");
     if (m_turns && !m_turns->is_number())
         m_turns.reset();
-    m_winner = textOf(object, "m_winner");
-    m_gameState = textOf(object, "m_gameState");
+    m_winner = records::textOf(object, "m_winner");
+    m_gameState = records::textOf(object, "m_gameState");
     m_quit = valueOf(object, "m_quit");
 
-    auto hands = object.find("m_playerHands");
-    if (hands != object.end() && hands->is_object())
-        readHands(*hands, rules);
+    if (form.hands)
+        readHands(*form.hands, rules);
     else
         m_playerHands.reset();
-    return decoded.has_value();
+    return read.ok();
 }
 
-void Game::readHands(const Json& hands, const Json& rules)
+void Game::readHands(const std::map<std::string, std::string>& hands, const Json& rules)
 {
     bool pineapple = ScoringRules(rules).isPineapple();
     m_playerHands.emplace();
-    for (const auto& [player, handText] : hands.items()) {
+    for (const auto& [player, handText] : hands) {
         TarrowindHand hand;
-        // A hand that is not a text is read as an empty hand.
-        hand.unserialize(handText.is_string() ? handText.get<std::string>() : std::string(),
-            isInFantasyLand(player), pineapple);
+        hand.unserialize(handText, isInFantasyLand(player), pineapple);
         m_playerHands->emplace(player, std::move(hand));
     }
 }

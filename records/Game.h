@@ -1,8 +1,9 @@
 #pragma once
-// The app's copy of one game as of one round, with its JSON form gameData (totals, fantasy flags and hands
-// nested inside as JSON texts).
+// The app's copy of one game as of one round, read leniently from its JSON form gameData (records/GameForm)
+// and kept as read, so what the table sends back holds every value as it came. The server reads the same
+// form strictly into its typed record (server/game/Game.h).
 
-#include "app/scripts/table/TarrowindHand.h"
+#include "records/TarrowindHand.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace app {
+
+using records::TarrowindHand;
 
 class Game {
 public:
@@ -42,7 +45,7 @@ public:
 
 private:
     bool isInFantasyLand(const std::string& id) const;
-    void readHands(const nlohmann::json& hands, const nlohmann::json& rules);
+    void readHands(const std::map<std::string, std::string>& hands, const nlohmann::json& rules);
 
     std::optional<std::string> m_id;
     std::optional<std::vector<std::string>> m_players;
