@@ -6,6 +6,7 @@
 // The PostgreSQL cluster is started for the run (tests/server/pg_cluster.sh, with fsync on).
 
 #include "BuildSettings.h"
+#include "server/Scripts.h"
 #include "server/accounts/Crypto.h"
 #include "server/http/GameServer.h"
 #include "server/store/Database.h"
@@ -286,6 +287,7 @@ public:
             setup.config.pbkdf2Iterations = 2;
             setup.databasePath = database;
             setup.threads = threads;
+            server::addAllScripts(setup.scripts, setup.pages);
             m_logs.push_back(std::make_unique<std::ostringstream>());
             setup.log = m_logs.back().get();
             m_servers.push_back(std::make_unique<http::GameServer>(setup));

@@ -12,16 +12,20 @@ constexpr std::size_t MAX_CACHED_STATEMENTS = 512;
 
 constexpr std::string_view SQLITE_PREFIX = "sqlite:";
 
-std::unique_ptr<Engine> openEngine(const std::string& location, WriterQueue* writers)
+std::unique_ptr<Engine> openEngine(const std::string& location, WriterQueue* writers, WalSync* sync)
 {
     if (isPostgresLocation(location))
         return std::make_unique<PostgresEngine>(location);
-    std::string_view path = location;
-    if (path.starts_with(SQLITE_PREFIX))
-        path.remove_prefix(SQLITE_PREFIX.size());
-    return std::make_unique<SqliteEngine>(std::string(path), writers);
+    return std::make_unique<SqliteEngine>(std::string(sqlitePath(location)), writers, sync);
 }
 
+}
+
+std::string_view sqlitePath(std::string_view location)
+{
+    if (location.starts_with(SQLITE_PREFIX))
+        location.remove_prefix(SQLITE_PREFIX.size());
+    return location;
 }
 
 bool isPostgresLocation(std::string_view location)
@@ -131,8 +135,8 @@ std::int64_t Statement::integer(int column) const
     return m_cursor->integer(column);
 }
 
-Database::Database(const std::string& location, WriterQueue* writers)
-    : m_engine(openEngine(location, writers))
+Database::Database(const std::string& location, WriterQueue* writers, WalSync* sync)
+    : m_engine(openEngine(location, writers, sync))
 {
 }
 

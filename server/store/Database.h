@@ -16,6 +16,7 @@
 
 namespace store {
 
+class WalSync;
 class WriterQueue;
 
 // Any database failure; the request that meets one is answered with a generic error and rolled back.
@@ -81,8 +82,9 @@ private:
 // connection and kept for its life.
 class Database {
 public:
-    // `writers` is the queue this process's writers of the same database share, if any.
-    explicit Database(const std::string& location, WriterQueue* writers = nullptr);
+    // `writers` is the queue this process's writers of the same database share, if any, and
+    // `sync` their group commit (SQLite).
+    explicit Database(const std::string& location, WriterQueue* writers = nullptr, WalSync* sync = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -145,6 +147,9 @@ private:
 
 // True when `location` names a PostgreSQL database rather than a SQLite file.
 bool isPostgresLocation(std::string_view location);
+
+// The file of a SQLite location ("FILE" or "sqlite:FILE").
+std::string_view sqlitePath(std::string_view location);
 
 // The location as it may be shown or logged: a PostgreSQL password replaced by "***".
 std::string printableLocation(std::string_view location);

@@ -2,6 +2,7 @@
 
 #include "server/store/Database.h"
 #include "server/store/DatabaseFile.h"
+#include "server/store/WalSync.h"
 #include "server/store/WriterQueue.h"
 
 #include <chrono>
@@ -31,8 +32,9 @@ void configureLibrary()
 
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(sqlite3* db, std::string_view sql)
+    SqliteCursor(sqlite3* db, std::string_view sql, SqliteEngine* engine = nullptr)
         : m_db(db)
+        , m_engine(engine)
     {
         if (sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
             fail(db, "prepare");
@@ -53,8 +55,11 @@ public:
         int status = sqlite3_step(m_statement);
         if (status == SQLITE_ROW)
             return true;
-        if (status == SQLITE_DONE)
+        if (status == SQLITE_DONE) {
+            if (m_engine && sqlite3_get_autocommit(m_db) && !sqlite3_stmt_readonly(m_statement))
+                m_engine->afterAutocommitWrite();
             return false;
+        }
         fail(m_db, "step");
     }
 
@@ -84,13 +89,15 @@ private:
     }
 
     sqlite3* m_db { nullptr };
+    SqliteEngine* m_engine { nullptr };
     sqlite3_stmt* m_statement { nullptr };
 };
 
 }
 
-SqliteEngine::SqliteEngine(const std::string& path, WriterQueue* writers)
+SqliteEngine::SqliteEngine(const std::string& path, WriterQueue* writers, WalSync* sync)
     : m_writers(writers)
+    , m_sync(sync)
 {
     configureLibrary();
     prepareDatabaseFile(path);
@@ -106,8 +113,9 @@ SqliteEngine::SqliteEngine(const std::string& path, WriterQueue* writers)
         if (sqlite3_db_readonly(m_db, "main") == 1)
             throw DatabaseError("cannot write the database file " + path + ": it opened read-only");
         useWriteAheadLog();
-        // FULL: a commit is on disk before it is acknowledged, so it survives a power cut.
-        execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+        // A commit is on disk before it is acknowledged, so it survives a power cut: FULL syncs in
+        // each commit; with a WalSync the committers share one sync after their commits.
+        execute(m_sync ? "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;" : "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
     } catch (...) {
         sqlite3_close(m_db);
         throw;
@@ -139,7 +147,7 @@ SqliteEngine::~SqliteEngine()
 
 std::unique_ptr<Cursor> SqliteEngine::prepare(std::string_view sql)
 {
-    return std::make_unique<SqliteCursor>(m_db, sql);
+    return std::make_unique<SqliteCursor>(m_db, sql, m_sync ? this : nullptr);
 }
 
 void SqliteEngine::execute(const std::string& sql)
@@ -174,7 +182,15 @@ void SqliteEngine::begin()
 void SqliteEngine::commit()
 {
     execute("COMMIT");
+    const std::uint64_t commit = m_sync ? m_sync->committed() : 0;
     leaveQueue();
+    if (m_sync)
+        m_sync->waitUntilDurable(commit);
+}
+
+void SqliteEngine::afterAutocommitWrite()
+{
+    m_sync->waitUntilDurable(m_sync->committed());
 }
 
 void SqliteEngine::rollback()

@@ -1,6 +1,6 @@
 #pragma once
-// SQLite: one connection to the database file, WAL journal, durable commits (synchronous FULL),
-// statements prepared once, writers queued in the process.
+// SQLite: one connection to the database file, WAL journal, durable commits (synchronous FULL,
+// or group commit through a WalSync), statements prepared once, writers queued in the process.
 
 #include "server/store/Engine.h"
 
@@ -10,11 +10,13 @@
 
 namespace store {
 
+class WalSync;
 class WriterQueue;
 
 class SqliteEngine : public Engine {
 public:
-    SqliteEngine(const std::string& path, WriterQueue* writers);
+    // With `sync`, commits wait for the log on disk there (group commit) rather than in SQLite.
+    SqliteEngine(const std::string& path, WriterQueue* writers, WalSync* sync);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
     SqliteEngine& operator=(const SqliteEngine&) = delete;
@@ -34,12 +36,16 @@ public:
     void lockSchema() override { }
     void unlockSchema() override { }
 
+    // A write made outside a transaction is acknowledged only once on disk too.
+    void afterAutocommitWrite();
+
 private:
     void useWriteAheadLog();
     void leaveQueue();
 
     sqlite3* m_db { nullptr };
     WriterQueue* m_writers { nullptr };
+    WalSync* m_sync { nullptr };
     bool m_inQueue { false };
 };
 
