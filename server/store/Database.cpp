@@ -182,6 +182,12 @@ void Database::lockRow(std::string_view table, std::string_view column, const st
     query(sql, key).run();
 }
 
+void Database::lockName(const std::string& name)
+{
+    if (m_engine->locksRows())
+        query("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))", name).run();
+}
+
 Transaction::Transaction(Database& db)
     : m_db(db)
 {

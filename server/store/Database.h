@@ -111,6 +111,9 @@ public:
     // writer out, so there (and outside a transaction) this does nothing. `table` and `column`
     // are names from the code, never outside input.
     void lockRow(std::string_view table, std::string_view column, const std::string& key);
+    // The same for what has no row of its own to lock (a count of attempts, say): writers that
+    // lock the same name are serialised (PostgreSQL's transaction advisory lock).
+    void lockName(const std::string& name);
 
     EngineKind kind() const { return m_engine->kind(); }
     bool isUsable() const { return m_engine->isUsable(); }
