@@ -146,6 +146,16 @@ void roundScoring(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same with the rules' numbers read once beforehand, as a caller scoring many rounds does.
+void roundScoringPrepared(benchmark::State& state)
+{
+    const PreparedRules rules(ScoringRules::read(FANTASY_RULES).value());
+    const Game game = twoCompleteBoards();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scoreRound(game, rules).value());
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The same with the `scoreDetail` text the record stores.
 void roundScoringWithDetailText(benchmark::State& state)
 {
@@ -164,5 +174,6 @@ BENCHMARK(randomFiveCardHandsById)->Unit(benchmark::kMillisecond);
 BENCHMARK(randomThreeCardRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(randomThreeCardRowsById)->Unit(benchmark::kMillisecond);
 BENCHMARK(roundScoring);
+BENCHMARK(roundScoringPrepared);
 BENCHMARK(roundScoringWithDetailText);
 BENCHMARK_MAIN();

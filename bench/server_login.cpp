@@ -53,7 +53,7 @@ Options parseOptions(int argc, char** argv)
 
 http::Reply whoAmI(const http::Form& form, http::RequestContext& context)
 {
-    auto account = accounts::AccountStore(context.db).findById(http::requireSession(form, context));
+    auto account = accounts::AccountStore(context.db).findById(accounts::requireSession(form, context));
     http::Reply reply;
     reply["result"] = true;
     reply["alias"] = account ? account->alias : "";

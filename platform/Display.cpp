@@ -69,12 +69,14 @@ Size Display::naturalSize(const std::string& file)
     if (known != m_sizes.end())
         return known->second;
     Size size;
-    std::string path = resolve(file).string();
-    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+    const std::filesystem::path path = resolve(file);
+    // A PNG's header gives its size; only a picture of another kind is decoded to learn it.
+    if (std::optional<Size> header = pngFileSize(path)) {
+        size = *header;
+    } else if (std::shared_ptr<SDL_Surface> surface = decodedPicture(path)) {
         size = { static_cast<double>(surface->w), static_cast<double>(surface->h) };
-        SDL_FreeSurface(surface);
     } else {
-        m_logger->warn("picture " + file + " cannot be loaded from " + path + ": " + IMG_GetError());
+        m_logger->warn("picture " + file + " cannot be loaded from " + path.string() + ": " + IMG_GetError());
     }
     m_sizes[file] = size;
     return size;

@@ -4,15 +4,31 @@
 #include "platform/DisplayObject.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace platform {
+
+// The width and height a PNG file's first bytes (signature and IHDR chunk) give; nothing when they
+// are not a PNG header or are cut short. Learning a size this way decodes nothing.
+std::optional<Size> pngHeaderSize(std::string_view firstBytes);
+// The same read from a file; nothing when it cannot be read.
+std::optional<Size> pngFileSize(const std::filesystem::path& file);
+
+// The picture of a file, decoded the first time any renderer of the process asks for it and
+// shared from then on (pictures are only read, and are the same for every runtime). A file that
+// cannot be decoded gives null, and is not tried again.
+std::shared_ptr<SDL_Surface> decodedPicture(const std::filesystem::path& file);
 
 // A whole picture file. fillColour tints it (white = as drawn).
 class Image : public Primitive {
 public:
-    // path is the resolved file; file the name the app gave ("images/back.png"). A missing or broken
-    // picture has natural size 0 x 0 and draws nothing.
+    // path is the resolved file; file the name the app gave ("images/back.png"). A missing picture,
+    // or one whose size cannot be read, has natural size 0 x 0 and draws nothing.
     static std::shared_ptr<Image> create(std::string file, std::filesystem::path path, Size natural);
     ObjectKind kind() const override { return ObjectKind::Image; }
     const std::string& file() const { return m_file; }

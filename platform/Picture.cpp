@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include "platform/Fonts.h"
+#include "platform/Image.h"
 #include "platform/Runtime.h"
 
 #include <SDL.h>
@@ -145,7 +146,9 @@ struct TreeRenderer::Impl {
         auto found = pictures.find(path.string());
         if (found != pictures.end())
             return found->second;
-        SDL_Texture* texture = IMG_LoadTexture(renderer, path.c_str());
+        // The decoded picture is shared by every renderer; each renderer makes its own texture of it.
+        std::shared_ptr<SDL_Surface> surface = decodedPicture(path);
+        SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface.get()) : nullptr;
         if (texture)
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         pictures[path.string()] = texture;

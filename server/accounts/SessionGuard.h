@@ -17,8 +17,3 @@ SessionStore sessionsOf(http::RequestContext& context);
 std::string requireSession(const http::Form& form, http::RequestContext& context);
 
 }
-
-namespace http {
-// The scripts of every family call it by this name.
-using accounts::requireSession;
-}

@@ -1,6 +1,7 @@
 #include "server/game/ComputerPlayer.h"
 
 #include "server/game/FantasySetting.h"
+#include "server/game/KnownFinish.h"
 #include "server/game/Simulation.h"
 
 #include <algorithm>
@@ -13,9 +14,15 @@ namespace {
 
 // Opponent finishes simulated to learn what each row of a fantasy-land setting is likely to meet.
 constexpr int FANTASY_SAMPLES = 64;
-// Held against an imagined finish that ends mis-set beyond its score: the quick policy that imagines the
-// finish also misplays the other board, which makes a mis-set look cheaper than it is.
-constexpr double MISSET_AVERSION = 16;
+
+// A board with more free places than this is finished by the quick policy, not searched.
+constexpr int MAX_KNOWN_PLACES = 8;
+// Boards with up to this many free places get the whole simulation budget.
+constexpr int FULL_BUDGET_PLACES = 5;
+
+// Held against an imagined finish that ends mis-set, beyond its score: knowing every card to come, the
+// imagined finish sets rows more safely than a player placing cards one by one can.
+constexpr double MISSET_AVERSION = 24;
 
 std::uint64_t mix(std::uint64_t value)
 {
@@ -141,20 +148,33 @@ public:
 
     const std::vector<CardId>& unseen() const { return m_unseen; }
 
-    // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards.
+    // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards: both boards
+    // set as well as they can be, knowing the cards they keep (in pineapple the quick policy chooses
+    // what each turn throws away).
     double finish(const SimBoard& board, int sample)
     {
         const std::vector<CardId>& deck = deal(sample);
-        SimBoard mine = board;
         std::size_t next = 0;
-        completeBoard(mine, deck, next, m_model);
-        SimBoard theirs = m_opponent;
-        completeBoard(theirs, deck, next, m_model);
-        if (!mine.isComplete() || !theirs.isComplete())
-            return m_model.ownWorth(finishBoard(mine, m_model, m_view.fantasy).ranks, m_view.fantasy);
-        const BoardRanks own = finishBoard(mine, m_model, m_view.fantasy).ranks;
-        return m_model.value(own, m_view.fantasy, finishBoard(theirs, m_model, m_view.opponentFantasy).ranks, m_view.opponentFantasy)
-            - (own.isMisset() ? MISSET_AVERSION : 0);
+        Kept mine, theirs;
+        if (!keep(board, deck, next, mine))
+            return 0;
+        FinishJudge judge { m_model, m_view.fantasy };
+        KnownFinish other;
+        if (BOARD_SIZE - m_opponent.placed() > MAX_KNOWN_PLACES) {
+            // An empty board has too many settings to search each time: the quick policy plays it.
+            SimBoard played = m_opponent;
+            completeBoard(played, deck, next, m_model);
+            if (played.isComplete()) {
+                other.ranks = finishBoard(played, m_model, m_view.opponentFantasy).ranks;
+                judge.theirs = &other.ranks;
+            }
+        } else if (keep(m_opponent, deck, next, theirs)) {
+            other = bestKnownFinish(m_opponent, theirs.span(), FinishJudge { m_model, m_view.opponentFantasy });
+            judge.theirs = &other.ranks;
+        }
+        judge.theirsInFantasyLand = m_view.opponentFantasy;
+        const KnownFinish best = bestKnownFinish(board, mine.span(), judge);
+        return best.value - (best.misset ? MISSET_AVERSION : 0);
     }
 
     // The other board finished on the `sample`th deal, as the fantasy-land search meets it.
@@ -169,6 +189,36 @@ public:
     }
 
 private:
+    struct Kept {
+        std::array<CardId, BOARD_SIZE> cards {};
+        std::size_t count { 0 };
+        std::span<const CardId> span() const { return { cards.data(), count }; }
+    };
+
+    // The cards `board` keeps of those dealt to it from `deck` (from `next` on); false when the deck
+    // runs out first.
+    bool keep(const SimBoard& board, const std::vector<CardId>& deck, std::size_t& next, Kept& kept) const
+    {
+        const std::size_t free = static_cast<std::size_t>(BOARD_SIZE - board.placed());
+        if (!m_model.pineapple() || board.placed() == 0) {
+            if (next + free > deck.size())
+                return false;
+            std::copy(deck.begin() + static_cast<long>(next), deck.begin() + static_cast<long>(next + free), kept.cards.begin());
+            kept.count = free;
+            next += free;
+            return true;
+        }
+        SimBoard played = board;
+        completeBoard(played, deck, next, m_model);
+        if (!played.isComplete())
+            return false;
+        for (int row = SHORT; row <= LONG; ++row) {
+            for (int index = board.rows[row].size; index < played.rows[row].size; ++index)
+                kept.cards[kept.count++] = played.rows[row].cards[index];
+        }
+        return true;
+    }
+
     const std::vector<CardId>& deal(int sample)
     {
         while (static_cast<int>(m_decks.size()) <= sample)
@@ -193,7 +243,10 @@ const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch
     int stages = 1;
     for (std::size_t count = alive.size(); count > 1; count = (count + 1) / 2)
         ++stages;
-    const int perStage = std::max(1, budget.simulations / stages);
+    // A finish costs more the more places it fills: fewer of them where many places are free.
+    const int free = BOARD_SIZE - candidates.front().board.placed();
+    const int simulations = free > FULL_BUDGET_PLACES ? budget.simulations * FULL_BUDGET_PLACES / free : budget.simulations;
+    const int perStage = std::max(1, simulations / stages);
     while (true) {
         const int target = alive.front()->samples + std::max(2, perStage / static_cast<int>(alive.size()));
         for (Candidate* candidate : alive) {

@@ -39,9 +39,27 @@ HandRank rankOfMask(const std::vector<CardId>& cards, unsigned mask, const HandT
     return size == 3 ? tables.three(chosen[0], chosen[1], chosen[2]) : tables.five(chosen[0], chosen[1], chosen[2], chosen[3], chosen[4]);
 }
 
+// The most a setting whose bottom has strength `bottom` can be worth (fantasy land aside): every row at
+// its best at or below that strength.
+double bound(const RowWorth& bestUpTo, HandRank bottom)
+{
+    return bestUpTo[SHORT][bottom] + bestUpTo[MIDDLE][bottom] + bestUpTo[LONG][bottom];
+}
+
+// For each row and strength, the most any strength up to it is worth.
+RowWorth bestUpTo(const RowWorth& worth)
+{
+    RowWorth most = worth;
+    for (std::vector<double>& row : most) {
+        for (std::size_t rank = 1; rank < row.size(); ++rank)
+            row[rank] = std::max(row[rank], row[rank - 1]);
+    }
+    return most;
+}
+
 // Every setting of exactly 13 real cards, the best kept in `best`.
 void searchThirteen(const std::vector<CardId>& cards, std::optional<CardId> discard, std::optional<CardId> jokerCard,
-    const RowWorth& worth, const ScoreModel& model, Best& best)
+    const RowWorth& worth, const RowWorth& ceiling, const ScoreModel& model, Best& best)
 {
     static const std::vector<unsigned> FIVES = masksOfSize(SET, 5);
     const HandTables& tables = HandTables::get();
@@ -50,9 +68,15 @@ void searchThirteen(const std::vector<CardId>& cards, std::optional<CardId> disc
         ranks[mask] = rankOfMask(cards, mask, tables);
     for (unsigned mask : masksOfSize(SET, 3))
         ranks[mask] = rankOfMask(cards, mask, tables);
+    // Bottoms from the strongest down: once even the best rows a bottom allows cannot beat the best
+    // setting found, no weaker bottom can either.
+    std::vector<unsigned> bottoms = FIVES;
+    std::stable_sort(bottoms.begin(), bottoms.end(), [&](unsigned a, unsigned b) { return ranks[a] > ranks[b]; });
     const unsigned all = (1u << SET) - 1;
-    for (unsigned bottom : FIVES) {
+    for (unsigned bottom : bottoms) {
         const HandRank bottomRank = ranks[bottom];
+        if (bound(ceiling, bottomRank) + model.fantasyWorth() <= best.value)
+            return;
         const double bottomWorth = worth[LONG][bottomRank];
         const unsigned rest = all & ~bottom;
         // The middle is five of the eight left: walk the subsets of `rest` with five members.
@@ -111,6 +135,7 @@ FantasySetting setWholeHand(const std::vector<CardId>& cards, const RowWorth& wo
             discards.push_back(byRank[index]);
     }
     const std::vector<CardId> jokerCards = joker == cards.end() ? std::vector<CardId> {} : jokerCandidates(real);
+    const RowWorth ceiling = bestUpTo(worth);
     Best best;
     for (const std::optional<std::size_t>& discard : discards) {
         std::vector<CardId> kept = real;
@@ -120,13 +145,13 @@ FantasySetting setWholeHand(const std::vector<CardId>& cards, const RowWorth& wo
             kept.erase(kept.begin() + static_cast<long>(*discard));
         }
         if (jokerCards.empty()) {
-            searchThirteen(kept, thrown, std::nullopt, worth, model, best);
+            searchThirteen(kept, thrown, std::nullopt, worth, ceiling, model, best);
             continue;
         }
         for (CardId stand : jokerCards) {
             std::vector<CardId> withJoker = kept;
             withJoker.push_back(stand);
-            searchThirteen(withJoker, thrown, stand, worth, model, best);
+            searchThirteen(withJoker, thrown, stand, worth, ceiling, model, best);
         }
     }
     FantasySetting setting;

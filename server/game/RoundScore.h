@@ -2,6 +2,7 @@
 
 #include "server/game/Board.h"
 #include "server/game/Expected.h"
+#include "server/game/PreparedRules.h"
 #include "server/game/ScoringRules.h"
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,8 @@ std::pair<RoundScore, RoundScore> scoreBoards(const BoardPlay& first, const Boar
 
 // Scores the round of a record whose two boards are complete.
 Expected<RoundScores> scoreRound(const Game& game, const ScoringRules& rules);
+// The same with the rules' numbers read beforehand: what a caller scoring many rounds of one rules set uses.
+Expected<RoundScores> scoreRound(const Game& game, const PreparedRules& rules);
 
 // Whether a board that isn't mis-set earns (or, played in fantasy land, keeps) fantasy land.
 bool earnsFantasyLand(const BoardValue& board, bool playedInFantasyLand, const ScoringRules& rules);

@@ -1,7 +1,6 @@
 #include "server/game/Simulation.h"
 
 #include <algorithm>
-#include <map>
 
 namespace server::game {
 
@@ -157,46 +156,18 @@ SimBoard SimBoard::of(const std::array<std::vector<CardId>, 3>& rows)
 }
 
 ScoreModel::ScoreModel(const ScoringRules& rules, bool lastRound)
-    : m_win(rules.win())
-    , m_scoop(rules.scoop())
-    , m_fantasyLandLose(rules.fantasyLandLose())
-    , m_royaltiesOnLosingHand(rules.royaltiesOnLosingHand())
+    : m_rules(rules)
     , m_pineapple(rules.pineapple())
     , m_jokers(rules.jokers())
     , m_fantasyWorth(rules.fantasyLand() && !lastRound ? FANTASY_WORTH : 0)
 {
-    const HandTables& tables = HandTables::get();
-    // The rules price a row by its category and leading rank alone, so one question per pair of them.
-    std::map<std::tuple<int, Category, int, bool>, int> asked;
-    for (int row = SHORT; row <= LONG; ++row) {
-        m_royalties[row].resize(tables.rankCount());
-        for (std::size_t rank = 0; rank < tables.rankCount(); ++rank) {
-            const HandValue& value = tables.value(static_cast<HandRank>(rank));
-            const auto key = std::make_tuple(row, value.category, value.ranks[0], value.isRoyalFlush());
-            auto found = asked.find(key);
-            if (found == asked.end()) {
-                const int royalty = row == SHORT ? rules.topRoyalty(value) : row == MIDDLE ? rules.middleRoyalty(value) : rules.bottomRoyalty(value);
-                found = asked.emplace(key, royalty).first;
-            }
-            m_royalties[row][rank] = found->second;
-        }
-    }
-    for (FantasyThreshold which : { FantasyThreshold::ENTER, FantasyThreshold::STAY_TOP, FantasyThreshold::STAY_MIDDLE, FantasyThreshold::STAY_BOTTOM }) {
-        const std::optional<HandValue> threshold = rules.threshold(which);
-        m_thresholds[static_cast<int>(which)] = threshold ? tables.rankOf(*threshold) : HandRank { 0xffff };
-    }
     if (const std::optional<HandValue> enter = rules.threshold(FantasyThreshold::ENTER))
         m_fantasyEntryStrength = strengthOf(enter->category, enter->ranks[0]);
 }
 
 bool ScoreModel::earnsFantasyLand(const BoardRanks& board, bool inFantasyLand) const
 {
-    if (m_fantasyWorth == 0 || board.isMisset())
-        return false;
-    auto meets = [&](int row, FantasyThreshold which) { return board.rows[row] >= m_thresholds[static_cast<int>(which)]; };
-    if (!inFantasyLand)
-        return meets(SHORT, FantasyThreshold::ENTER);
-    return meets(SHORT, FantasyThreshold::STAY_TOP) || meets(MIDDLE, FantasyThreshold::STAY_MIDDLE) || meets(LONG, FantasyThreshold::STAY_BOTTOM);
+    return m_fantasyWorth != 0 && m_rules.earnsFantasyLand(board, inFantasyLand);
 }
 
 double ScoreModel::value(const BoardRanks& mine, bool mineInFantasy, const BoardRanks& theirs, bool theirsInFantasy) const
@@ -213,22 +184,22 @@ double ScoreModel::value(const BoardRanks& mine, bool mineInFantasy, const Board
             rows += wins[row];
         }
     }
-    double total = rows * m_win + (rows == 3 ? m_scoop : rows == -3 ? -m_scoop : 0);
+    double total = rows * m_rules.win + (rows == 3 ? m_rules.scoop : rows == -3 ? -m_rules.scoop : 0);
     for (int row = SHORT; row <= LONG; ++row) {
-        if (!mineMisset && (m_royaltiesOnLosingHand || wins[row] == 1))
+        if (!mineMisset && (m_rules.royaltiesOnLosingHand || wins[row] == 1))
             total += royalty(row, mine.rows[row]);
-        if (!theirsMisset && (m_royaltiesOnLosingHand || wins[row] == -1))
+        if (!theirsMisset && (m_rules.royaltiesOnLosingHand || wins[row] == -1))
             total -= royalty(row, theirs.rows[row]);
     }
     if ((mineInFantasy && total < 0) || (theirsInFantasy && total > 0))
-        total *= m_fantasyLandLose;
+        total *= m_rules.fantasyLandLose;
     return total + m_fantasyWorth * ((earnsFantasyLand(mine, mineInFantasy) ? 1 : 0) - (earnsFantasyLand(theirs, theirsInFantasy) ? 1 : 0));
 }
 
 double ScoreModel::ownWorth(const BoardRanks& board, bool inFantasyLand) const
 {
     if (board.isMisset())
-        return -3.0 * m_win - m_scoop - 5;
+        return -3.0 * m_rules.win - m_rules.scoop - 5;
     double worth = royalty(SHORT, board.rows[SHORT]) + royalty(MIDDLE, board.rows[MIDDLE]) + royalty(LONG, board.rows[LONG]);
     return worth + (earnsFantasyLand(board, inFantasyLand) ? m_fantasyWorth : 0);
 }

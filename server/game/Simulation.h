@@ -4,6 +4,7 @@
 
 #include "server/game/BoardRanks.h"
 #include "server/game/ComputerView.h"
+#include "server/game/PreparedRules.h"
 #include "server/game/ScoringRules.h"
 
 #include <array>
@@ -40,7 +41,7 @@ class ScoreModel {
 public:
     ScoreModel(const ScoringRules& rules, bool lastRound);
 
-    int royalty(int row, HandRank rank) const { return m_royalties[row][rank]; }
+    int royalty(int row, HandRank rank) const { return m_rules.royalty(row, rank); }
     bool earnsFantasyLand(const BoardRanks& board, bool inFantasyLand) const;
     // The round's points of `mine` against `theirs`, with what either earns in fantasy land.
     double value(const BoardRanks& mine, bool mineInFantasy, const BoardRanks& theirs, bool theirsInFantasy) const;
@@ -49,17 +50,12 @@ public:
     double fantasyWorth() const { return m_fantasyWorth; }
     // The entry threshold on the policy's strength scale (category, then leading rank).
     double fantasyEntryStrength() const { return m_fantasyEntryStrength; }
-    int win() const { return m_win; }
+    int win() const { return m_rules.win; }
     bool pineapple() const { return m_pineapple; }
     bool jokers() const { return m_jokers; }
 
 private:
-    std::array<std::vector<int>, 3> m_royalties;
-    std::array<HandRank, 4> m_thresholds {}; // by FantasyThreshold; above every rank when absent
-    int m_win { 0 };
-    int m_scoop { 0 };
-    int m_fantasyLandLose { 1 };
-    bool m_royaltiesOnLosingHand { true };
+    PreparedRules m_rules;
     bool m_pineapple { false };
     bool m_jokers { false };
     double m_fantasyWorth { 0 };

@@ -22,7 +22,7 @@ bool isRepeat(const GameRow& stored, const std::string& creator, const std::opti
 
 http::Reply createGame(const http::Form& form, http::RequestContext& context, const SeedSource& seeds)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const std::string& gameID = form.get("gameID");
     const std::string& opponent = form.get("player2");
     if (std::optional<std::string> refusal = gameIdRefusal(gameID, caller, context.now()))
@@ -47,7 +47,7 @@ http::Reply createGame(const http::Form& form, http::RequestContext& context, co
 http::Reply requestRandomGame(const http::Form& form, http::RequestContext& context, const SeedSource& seeds)
 {
     constexpr std::int64_t RECENT = 14 * 24 * 60 * 60;
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const std::string& gameID = form.get("gameID");
     if (std::optional<std::string> refusal = gameIdRefusal(gameID, caller, context.now()))
         throw http::Refusal(*refusal);

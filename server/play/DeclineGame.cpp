@@ -4,6 +4,8 @@
 #include "server/accounts/SessionGuard.h"
 #include "server/play/GameFlow.h"
 
+#include <limits>
+
 namespace play {
 
 namespace {
@@ -16,17 +18,18 @@ http::Reply withdraw(GameStore& games, GameRow& game, std::int64_t now)
     game.status = GameStatus::DECLINED;
     game.lastPlayedAt = now;
     games.updateGame(game);
+    social::Standings(games.database()).invitationDeclined({ game.creatorID, game.invitedID });
     return done("The invitation was declined.");
 }
 
-http::Reply giveUpGame(GameStore& games, GameRow& game, const std::string& caller, std::int64_t now)
+http::Reply giveUpGame(GameStore& games, TableRow row, const std::string& caller, std::int64_t now)
 {
-    RoundRow round = requireRoundRow(games, game, game.currentRound);
-    auto progress = server::game::giveUp(recordOf(round), caller);
+    Table table = tableOf(std::move(row));
+    auto progress = server::game::giveUp(table.record, caller);
     if (!progress)
         throw http::Refusal(progress.error());
-    game.quitBy = caller;
-    storeProgress(games, game, round, progress->game, progress->scores, now);
+    table.game.quitBy = caller;
+    storeProgress(games, table, std::move(progress->game), progress->scores, now);
     return done("You gave up the game.");
 }
 
@@ -34,13 +37,15 @@ http::Reply giveUpGame(GameStore& games, GameRow& game, const std::string& calle
 
 http::Reply declineGame(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const bool quit = form.has("quit");
     if (quit && form.get("quit") != "true")
         throw http::Refusal("The quit field must be \"true\".");
     store::Transaction transaction(context.db);
     GameStore games(context.db);
-    GameRow game = requireGameOf(games, form, caller);
+    // With its current round, which a give-up needs.
+    TableRow row = requireTableOf(games, form, caller, std::numeric_limits<int>::max());
+    GameRow& game = row.game;
     http::Reply reply;
     if (game.status == GameStatus::DECLINED)
         return done("The invitation was declined.");
@@ -53,7 +58,7 @@ http::Reply declineGame(const http::Form& form, http::RequestContext& context)
             return done("You gave up the game.");
         throw http::Refusal("This game is already over.");
     } else {
-        reply = giveUpGame(games, game, caller, context.now());
+        reply = giveUpGame(games, std::move(row), caller, context.now());
     }
     transaction.commit();
     return reply;

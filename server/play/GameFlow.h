@@ -1,7 +1,8 @@
 #pragma once
 // What the game scripts share: finding the caller's game, reading and storing round records, and
-// letting the computer play the turns that fall to it. Everything runs inside the request's
-// transaction, which took the database's write lock before the game's row was read.
+// letting the computer play the turns that fall to it. A script reads its game and round once, as a
+// Table, and carries the parsed record and rules through the request; what it writes runs inside
+// the request's transaction, which took the database's write lock before the game's row was read.
 
 #include "server/game/Game.h"
 #include "server/game/RoundScore.h"
@@ -10,6 +11,7 @@
 #include "server/http/RequestContext.h"
 #include "server/play/GameStore.h"
 #include "server/play/Seeds.h"
+#include "server/social/Standings.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,25 +19,47 @@
 
 namespace play {
 
+// One game and one of its rounds as read once: the rows, the round's record and the rules parsed,
+// and the players' aliases.
+struct Table {
+    GameRow game;
+    RoundRow round;
+    server::game::Game record;
+    server::game::ScoringRules rules;
+    std::string creatorAlias;
+    std::string invitedAlias;
+};
+
 // The game named by the form's `gameID`; refused when there is none, and with the log-in refusal
 // when the caller is not one of its players.
 GameRow requireGameOf(GameStore& games, const http::Form& form, const std::string& caller);
+// The same, read with its round `round` (or its current round when `round` is above it).
+TableRow requireTableOf(GameStore& games, const http::Form& form, const std::string& caller, int round);
+// The game and its round as a Table; the round must exist.
+Table tableOf(TableRow row);
 
 // A round number from a form field: a whole number from 1 up, else a refusal with a message.
 int requireRound(const http::Form& form, const std::string& field);
+// The same without the refusal.
+std::optional<int> roundIn(const http::Form& form, const std::string& field);
 
 server::game::ScoringRules rulesOf(const GameRow& game);
 server::game::Game recordOf(const RoundRow& round);
 // The stored record of a round of the game; the round must exist.
 RoundRow requireRoundRow(GameStore& games, const GameRow& game, int round);
 
-// Stores a round's record after a change and brings the game's row up to date with it: its
-// round, its status and winner once it is over, and when it was last played.
-void storeProgress(GameStore& games, GameRow& game, RoundRow round, const server::game::Game& record,
+// The players and switches the records and boards keep the game under.
+social::GameSides sidesOf(const GameRow& game, const server::game::ScoringRules& rules);
+
+// Stores a round's new record and brings the game's row, the table and the records and boards up
+// to date with it: the game's round, its status and winner once it is over, and when it was last played.
+void storeProgress(GameStore& games, Table& table, server::game::Game record,
     const std::optional<server::game::RoundScores>& scores, std::int64_t now);
+// Moves the table on to a new round of the game and stores its first record.
+void storeNewRound(GameStore& games, Table& table, RoundRow round, server::game::Game record, std::int64_t now);
 
 // Plays every turn of the computer's that is due in the round, storing each.
-void letComputerPlay(GameStore& games, GameRow& game, RoundRow& round, std::int64_t now);
+void letComputerPlay(GameStore& games, Table& table, std::int64_t now);
 
 bool isComputer(const std::string& playerID);
 

@@ -22,23 +22,23 @@ http::Reply listReply(http::RequestContext& context, const std::string& playerID
 
 http::Reply getListOfGames(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     return gameSummaries(context.db, caller, ListKind::NEXT_GAMES);
 }
 
 http::Reply getGames(const http::Form& form, http::RequestContext& context)
 {
-    return listReply(context, http::requireSession(form, context), ListKind::ALL);
+    return listReply(context, accounts::requireSession(form, context), ListKind::ALL);
 }
 
 http::Reply getYourTurnGames(const http::Form& form, http::RequestContext& context)
 {
-    return listReply(context, http::requireSession(form, context), ListKind::YOUR_TURN);
+    return listReply(context, accounts::requireSession(form, context), ListKind::YOUR_TURN);
 }
 
 http::Reply getAliases(const http::Form& form, http::RequestContext& context)
 {
-    return aliasMap(context.db, http::requireSession(form, context));
+    return aliasMap(context.db, accounts::requireSession(form, context));
 }
 
 }

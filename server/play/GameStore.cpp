@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* GAME_COLUMNS = "game_id, creator_id, invited_id, scoring_data, rounds, status, current_round, "
                                      "winner, quit_by, created_at, last_played_at, finished_at";
+constexpr const char* G_GAME_COLUMNS = "g.game_id, g.creator_id, g.invited_id, g.scoring_data, g.rounds, g.status, "
+                                       "g.current_round, g.winner, g.quit_by, g.created_at, g.last_played_at, g.finished_at";
+constexpr int GAME_COLUMN_COUNT = 12;
 
 GameStatus statusFrom(const std::string& text)
 {
@@ -42,6 +45,23 @@ GameRow gameFrom(const store::Statement& row)
     return game;
 }
 
+// SQLite keeps 64-bit signed integers; a seed keeps its bits.
+std::int64_t storedSeed(std::uint64_t seed) { return static_cast<std::int64_t>(seed); }
+std::uint64_t seedFrom(std::int64_t stored) { return static_cast<std::uint64_t>(stored); }
+
+// round, seed, game_data, score_detail and scored_at from column `first` on.
+RoundRow roundFrom(const store::Statement& row, int first)
+{
+    RoundRow found;
+    found.round = int(row.integer(first));
+    found.seed = seedFrom(row.integer(first + 1));
+    found.gameData = row.text(first + 2);
+    found.scoreDetail = row.optionalText(first + 3);
+    if (!row.isNull(first + 4))
+        found.scoredAt = row.integer(first + 4);
+    return found;
+}
+
 void bindOptional(store::Statement& statement, int index, const std::optional<std::int64_t>& value)
 {
     if (value)
@@ -49,10 +69,6 @@ void bindOptional(store::Statement& statement, int index, const std::optional<st
     else
         statement.bind(index, std::nullopt);
 }
-
-// SQLite keeps 64-bit signed integers; a seed keeps its bits.
-std::int64_t storedSeed(std::uint64_t seed) { return static_cast<std::int64_t>(seed); }
-std::uint64_t seedFrom(std::int64_t stored) { return static_cast<std::uint64_t>(stored); }
 
 }
 
@@ -108,14 +124,31 @@ std::optional<RoundRow> GameStore::findRound(const std::string& gameID, int roun
         gameID, round);
     if (!row.step())
         return std::nullopt;
-    RoundRow found;
-    found.round = int(row.integer(0));
-    found.seed = seedFrom(row.integer(1));
-    found.gameData = row.text(2);
-    found.scoreDetail = row.optionalText(3);
-    if (!row.isNull(4))
-        found.scoredAt = row.integer(4);
-    return found;
+    return roundFrom(row, 0);
+}
+
+std::optional<TableRow> GameStore::findTable(const std::string& gameID, int round)
+{
+    auto row = m_db.query(std::string("SELECT ") + G_GAME_COLUMNS
+            + ", r.round, r.seed, r.game_data, r.score_detail, r.scored_at, c.alias, i.alias "
+              "FROM games g "
+              "LEFT JOIN rounds r ON r.game_id = g.game_id "
+              "AND r.round = CASE WHEN ?2 < g.current_round THEN ?2 ELSE g.current_round END "
+              "LEFT JOIN accounts c ON c.player_id = g.creator_id "
+              "LEFT JOIN accounts i ON i.player_id = g.invited_id "
+              "WHERE g.game_id = ?1",
+        gameID, round);
+    if (!row.step())
+        return std::nullopt;
+    TableRow table { gameFrom(row), std::nullopt, row.text(GAME_COLUMN_COUNT + 5), row.text(GAME_COLUMN_COUNT + 6) };
+    if (!row.isNull(GAME_COLUMN_COUNT))
+        table.round = roundFrom(row, GAME_COLUMN_COUNT);
+    return table;
+}
+
+bool GameStore::hasScoredRound(const std::string& gameID)
+{
+    return m_db.query("SELECT 1 FROM rounds WHERE game_id = ? AND scored_at IS NOT NULL LIMIT 1", gameID).step();
 }
 
 void GameStore::saveRound(const std::string& gameID, const RoundRow& round)
@@ -127,12 +160,6 @@ void GameStore::saveRound(const std::string& gameID, const RoundRow& round)
         gameID, round.round, storedSeed(round.seed), round.gameData, round.scoreDetail);
     bindOptional(statement, 6, round.scoredAt);
     statement.run();
-}
-
-bool GameStore::hasMovedOn(const std::string& gameID, const std::string& playerID)
-{
-    auto row = m_db.query("SELECT moved_on FROM game_players WHERE game_id = ? AND player_id = ?", gameID, playerID);
-    return row.step() && row.integer(0) != 0;
 }
 
 void GameStore::setMovedOn(const std::string& gameID, const std::string& playerID)
@@ -152,6 +179,34 @@ std::vector<GameRow> GameStore::gamesOf(const std::string& playerID)
             + " FROM games WHERE (creator_id = ? OR invited_id = ?) AND status <> 'declined' "
               "ORDER BY last_played_at DESC, game_id",
         playerID, playerID));
+}
+
+std::vector<ListedGame> GameStore::listedGamesOf(const std::string& playerID, bool waitingOnly)
+{
+    auto rows = m_db.query(std::string("SELECT ") + G_GAME_COLUMNS
+            + ", p.moved_on, r.game_data FROM game_players p "
+              "JOIN games g ON g.game_id = p.game_id "
+              "LEFT JOIN rounds r ON r.game_id = g.game_id AND r.round = g.current_round "
+              "WHERE p.player_id = ? AND g.status <> 'declined'"
+            + (waitingOnly ? " AND p.moved_on = 0" : "") + " ORDER BY g.last_played_at DESC, g.game_id",
+        playerID);
+    std::vector<ListedGame> games;
+    while (rows.step())
+        games.push_back({ gameFrom(rows), rows.integer(GAME_COLUMN_COUNT) != 0, rows.text(GAME_COLUMN_COUNT + 1) });
+    return games;
+}
+
+std::vector<PlayerAlias> GameStore::aliasesAround(const std::string& playerID)
+{
+    auto rows = m_db.query("SELECT a.player_id, a.alias, a.avatar FROM accounts a "
+                           "WHERE a.player_id = ?1 OR a.player_id IN "
+                           "(SELECT o.opponent_id FROM opponent_records o WHERE o.player_id = ?1 AND o.games > 0) "
+                           "ORDER BY a.player_id",
+        playerID);
+    std::vector<PlayerAlias> players;
+    while (rows.step())
+        players.push_back({ rows.text(0), rows.text(1), rows.text(2) });
+    return players;
 }
 
 std::vector<std::string> GameStore::randomOpponentsFor(const std::string& playerID, std::int64_t since)

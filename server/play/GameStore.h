@@ -38,9 +38,32 @@ struct RoundRow {
     std::optional<std::int64_t> scoredAt;
 };
 
+// A game with one of its rounds and its players' aliases, as one read brings them.
+struct TableRow {
+    GameRow game;
+    std::optional<RoundRow> round; // none when the round asked for does not exist
+    std::string creatorAlias; // empty when the account is gone
+    std::string invitedAlias;
+};
+
+// A game of a games list: the row, whether the player moved on from it, and its current round's record.
+struct ListedGame {
+    GameRow game;
+    bool movedOn { false };
+    std::string gameData;
+};
+
+struct PlayerAlias {
+    std::string playerID;
+    std::string alias;
+    std::string avatar;
+};
+
 class GameStore {
 public:
     explicit GameStore(store::Database& db) : m_db(db) { }
+
+    store::Database& database() { return m_db; }
 
     std::optional<GameRow> findGame(const std::string& gameID);
     // A new game with its players and its first round's record.
@@ -49,14 +72,22 @@ public:
     void updateGame(const GameRow& game);
 
     std::optional<RoundRow> findRound(const std::string& gameID, int round);
+    // The game with its round `round`, or with its current round when `round` is above it.
+    std::optional<TableRow> findTable(const std::string& gameID, int round);
+    // Whether a round of the game was ever scored (a round cut short by a give-up is not).
+    bool hasScoredRound(const std::string& gameID);
     void saveRound(const std::string& gameID, const RoundRow& round);
 
-    bool hasMovedOn(const std::string& gameID, const std::string& playerID);
     void setMovedOn(const std::string& gameID, const std::string& playerID);
     void recordTurn(const std::string& gameID, const std::string& playerID, std::int64_t now);
 
     // Every game of the player but declined and withdrawn invitations, the latest played first.
     std::vector<GameRow> gamesOf(const std::string& playerID);
+    // The same with each game's current record; with `waitingOnly`, only the games the player has
+    // not moved on from, so a list costs what it may show, not every game ever finished.
+    std::vector<ListedGame> listedGamesOf(const std::string& playerID, bool waitingOnly);
+    // The player and everyone the player has had a game with (declined invitations aside), by id.
+    std::vector<PlayerAlias> aliasesAround(const std::string& playerID);
     // People other than the player and the computer who played a turn since `since` and have no
     // open game with the player.
     std::vector<std::string> randomOpponentsFor(const std::string& playerID, std::int64_t since);

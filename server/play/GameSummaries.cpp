@@ -1,11 +1,10 @@
 #include "server/play/GameSummaries.h"
 
-#include "server/accounts/AccountStore.h"
 #include "server/game/PlayerView.h"
 #include "server/play/GameFlow.h"
 
 #include <ctime>
-#include <set>
+#include <map>
 
 namespace play {
 
@@ -39,7 +38,8 @@ bool belongsTo(ListKind kind, const Summarised& entry, const std::string& player
     return awaitsPlayer(entry, playerID) || (kind == ListKind::YOUR_TURN && invitationToPlayer);
 }
 
-http::Reply summaryOf(const Summarised& entry, const std::string& playerID)
+// `rules` is read only when there is a record to show.
+http::Reply summaryOf(const Summarised& entry, const server::game::ScoringRules* rules, const std::string& playerID)
 {
     const GameRow& game = entry.game;
     const int roundID = entry.movedOn ? game.rounds + 1 : game.currentRound;
@@ -53,7 +53,7 @@ http::Reply summaryOf(const Summarised& entry, const std::string& playerID)
     summary["current_round"] = game.currentRound;
     summary["rounds"] = game.rounds;
     summary["round_id"] = roundID;
-    summary["game_data"] = entry.record ? server::game::viewFor(*entry.record, rulesOf(game), playerID).serialize() : "";
+    summary["game_data"] = entry.record ? server::game::viewFor(*entry.record, *rules, playerID).serialize() : "";
     return summary;
 }
 
@@ -72,29 +72,32 @@ std::string dateText(std::int64_t unixSeconds)
 http::Reply gameSummaries(store::Database& db, const std::string& playerID, ListKind kind)
 {
     GameStore games(db);
+    // Games of one rules text share one reading of it.
+    std::map<std::string, server::game::ScoringRules> rulesByText;
     http::Reply list = http::Reply::array();
-    for (GameRow& game : games.gamesOf(playerID)) {
-        Summarised entry { std::move(game), std::nullopt, false };
+    for (ListedGame& listed : games.listedGamesOf(playerID, kind != ListKind::ALL)) {
+        Summarised entry { std::move(listed.game), std::nullopt, listed.movedOn };
         if (entry.game.status != GameStatus::INVITED)
-            entry.record = recordOf(requireRoundRow(games, entry.game, entry.game.currentRound));
-        entry.movedOn = games.hasMovedOn(entry.game.gameID, playerID);
-        if (belongsTo(kind, entry, playerID))
-            list.push_back(summaryOf(entry, playerID));
+            entry.record = recordOf(RoundRow { entry.game.currentRound, 0, std::move(listed.gameData), {}, {} });
+        if (!belongsTo(kind, entry, playerID))
+            continue;
+        const server::game::ScoringRules* rules = nullptr;
+        if (entry.record) {
+            auto known = rulesByText.find(entry.game.scoringData);
+            if (known == rulesByText.end())
+                known = rulesByText.emplace(entry.game.scoringData, rulesOf(entry.game)).first;
+            rules = &known->second;
+        }
+        list.push_back(summaryOf(entry, rules, playerID));
     }
     return list;
 }
 
 http::Reply aliasMap(store::Database& db, const std::string& playerID)
 {
-    std::set<std::string> players { playerID };
-    for (const GameRow& game : GameStore(db).gamesOf(playerID))
-        players.insert(game.opponentOf(playerID));
-    accounts::AccountStore accountStore(db);
     http::Reply map = http::Reply::object();
-    for (const std::string& player : players) {
-        if (std::optional<accounts::Account> account = accountStore.findById(player))
-            map[player] = { { "alias", account->alias }, { "avatar", account->avatar } };
-    }
+    for (const PlayerAlias& player : GameStore(db).aliasesAround(playerID))
+        map[player.playerID] = { { "alias", player.alias }, { "avatar", player.avatar } };
     return map;
 }
 

@@ -7,7 +7,7 @@ namespace play {
 
 http::Reply incrementRound(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     const int round = requireRound(form, "roundID");
     store::Transaction transaction(context.db);
     GameStore games(context.db);

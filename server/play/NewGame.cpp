@@ -48,15 +48,14 @@ http::Reply gameCreated()
     return { { "result", true }, { "message", "The game was created." } };
 }
 
-void acceptInvitation(GameStore& games, GameRow& game, std::uint64_t seed, std::int64_t now)
+void acceptInvitation(GameStore& games, Table& invitation, std::uint64_t seed, std::int64_t now)
 {
-    RoundRow first = requireRoundRow(games, game, 1);
-    auto started = server::game::startGame(recordOf(first), rulesOf(game), seed);
+    auto started = server::game::startGame(invitation.record, invitation.rules, seed);
     if (!started)
         throw http::Refusal(started.error());
-    game.status = GameStatus::PLAYING;
-    first.seed = seed;
-    storeProgress(games, game, first, started.value(), std::nullopt, now);
+    invitation.game.status = GameStatus::PLAYING;
+    invitation.round.seed = seed;
+    storeProgress(games, invitation, std::move(started).value(), std::nullopt, now);
 }
 
 http::Reply startNewGame(http::RequestContext& context, const std::string& gameID, const std::string& creator,
@@ -69,13 +68,18 @@ http::Reply startNewGame(http::RequestContext& context, const std::string& gameI
     game.creatorID = creator;
     game.invitedID = opponent;
     game.scoringData = rules;
-    game.rounds = rulesOf(game).rounds();
+    server::game::ScoringRules parsed = rulesOf(game);
+    game.rounds = parsed.rounds();
     game.createdAt = now;
     game.lastPlayedAt = now;
-    RoundRow first { 1, seeds(), server::game::newInvitation(gameID, creator, opponent).serialize(), {}, {} };
+    server::game::Game invitation = server::game::newInvitation(gameID, creator, opponent);
+    RoundRow first { 1, seeds(), invitation.serialize(), {}, {} };
     games.insertGame(game, first);
-    if (isComputer(opponent))
-        acceptInvitation(games, game, seeds(), now);
+    social::Standings(context.db).gameCreated(sidesOf(game, parsed), now);
+    if (isComputer(opponent)) {
+        Table table { std::move(game), std::move(first), std::move(invitation), std::move(parsed), {}, {} };
+        acceptInvitation(games, table, seeds(), now);
+    }
     return gameCreated();
 }
 

@@ -4,6 +4,7 @@
 #include "server/http/Form.h"
 #include "server/http/Reply.h"
 #include "server/http/RequestContext.h"
+#include "server/play/GameFlow.h"
 #include "server/play/GameStore.h"
 #include "server/play/Seeds.h"
 
@@ -27,7 +28,7 @@ http::Reply startNewGame(http::RequestContext& context, const std::string& gameI
 // The reply to a creation, also when it is a repeat.
 http::Reply gameCreated();
 
-// Accepts an open invitation: round 1 is dealt with a new deck.
-void acceptInvitation(GameStore& games, GameRow& game, std::uint64_t seed, std::int64_t now);
+// Accepts an open invitation (the game with its round 1): round 1 is dealt with a new deck.
+void acceptInvitation(GameStore& games, Table& invitation, std::uint64_t seed, std::int64_t now);
 
 }

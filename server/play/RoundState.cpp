@@ -1,36 +1,36 @@
 #include "server/play/RoundState.h"
 
-#include "server/accounts/AccountStore.h"
 #include "server/game/JsonText.h"
 #include "server/game/PlayerView.h"
-#include "server/play/GameFlow.h"
 #include "server/play/UnreadChat.h"
 
 namespace play {
 
-std::string aliasesText(store::Database& db, const GameRow& game)
+namespace {
+
+// Player id -> alias of both players, as a JSON text.
+std::string aliasesText(const Table& table)
 {
-    accounts::AccountStore accountStore(db);
     nlohmann::json aliases = nlohmann::json::object();
-    for (const std::string& player : { game.creatorID, game.invitedID }) {
-        std::optional<accounts::Account> account = accountStore.findById(player);
-        aliases[player] = account ? account->alias : std::string();
-    }
+    aliases[table.game.creatorID] = table.creatorAlias;
+    aliases[table.game.invitedID] = table.invitedAlias;
     return server::game::dumpJson(aliases);
 }
 
-http::Reply roundState(store::Database& db, const GameRow& game, const RoundRow& round, const std::string& viewer)
+}
+
+http::Reply roundState(store::Database& db, const Table& table, const std::string& viewer)
 {
-    const server::game::Game record = recordOf(round);
-    const server::game::Game view = server::game::viewFor(record, rulesOf(game), viewer);
+    const server::game::Game view = server::game::viewFor(table.record, table.rules, viewer);
     http::Reply reply;
     reply["gameData"] = view.serialize();
-    reply["scoringData"] = game.scoringData;
-    reply["aliases"] = aliasesText(db, game);
+    reply["scoringData"] = table.game.scoringData;
+    reply["aliases"] = aliasesText(table);
     reply["chat"] = unreadChatCounts(db, viewer);
-    const bool scored = record.state() == server::game::ROUND_DONE || record.state() == server::game::GAME_DONE;
-    if (scored && round.scoreDetail)
-        reply["scoreDetail"] = *round.scoreDetail;
+    const std::string state = table.record.state();
+    const bool scored = state == server::game::ROUND_DONE || state == server::game::GAME_DONE;
+    if (scored && table.round.scoreDetail)
+        reply["scoreDetail"] = *table.round.scoreDetail;
     return reply;
 }
 

@@ -11,21 +11,14 @@ namespace {
 
 http::Reply turnRefused(const std::string& message) { return { { "result", 0 }, { "message", message } }; }
 
-http::Reply turnTaken(store::Database& db, const GameRow& game, const RoundRow& round, const std::string& caller)
-{
-    http::Reply reply = roundState(db, game, round, caller);
-    reply["result"] = 1;
-    return reply;
-}
-
 }
 
 http::Reply updateRound(const http::Form& form, http::RequestContext& context)
 {
-    const std::string caller = http::requireSession(form, context);
+    const std::string caller = accounts::requireSession(form, context);
     store::Transaction transaction(context.db);
     GameStore games(context.db);
-    GameRow game = requireGameOf(games, form, caller);
+    TableRow row = requireTableOf(games, form, caller, roundIn(form, "roundID").value_or(1));
     if (!form.has("gameData"))
         return turnRefused("The turn's game data is missing.");
     int roundNumber = 0;
@@ -34,23 +27,23 @@ http::Reply updateRound(const http::Form& form, http::RequestContext& context)
     } catch (const http::Refusal& refusal) {
         return turnRefused(refusal.reply().value("message", ""));
     }
-    if (game.status == GameStatus::INVITED || game.status == GameStatus::DECLINED)
+    if (row.game.status == GameStatus::INVITED || row.game.status == GameStatus::DECLINED)
         return turnRefused("The game has not been accepted.");
-    if (roundNumber > game.currentRound)
+    if (roundNumber > row.game.currentRound)
         return turnRefused("This round has not been dealt yet.");
-    RoundRow round = requireRoundRow(games, game, roundNumber);
-    const server::game::TurnOutcome outcome
-        = server::game::submitTurn(recordOf(round), rulesOf(game), round.seed, caller, form.get("gameData"));
+    Table table = tableOf(std::move(row));
+    server::game::TurnOutcome outcome
+        = server::game::submitTurn(table.record, table.rules, table.round.seed, caller, form.get("gameData"));
     if (outcome.verdict == server::game::TurnVerdict::REFUSED)
         return turnRefused(outcome.message);
     if (outcome.verdict == server::game::TurnVerdict::ACCEPTED) {
-        storeProgress(games, game, round, outcome.game, outcome.scores, context.now());
-        games.recordTurn(game.gameID, caller, context.now());
-        round = requireRoundRow(games, game, roundNumber);
-        letComputerPlay(games, game, round, context.now());
+        storeProgress(games, table, std::move(outcome.game), outcome.scores, context.now());
+        games.recordTurn(table.game.gameID, caller, context.now());
+        letComputerPlay(games, table, context.now());
+        transaction.commit();
     }
-    http::Reply reply = turnTaken(context.db, game, round, caller);
-    transaction.commit();
+    http::Reply reply = roundState(context.db, table, caller);
+    reply["result"] = 1;
     return reply;
 }
 

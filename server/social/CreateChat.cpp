@@ -28,28 +28,30 @@ std::string messageProblem(const std::string& message)
 http::Reply createChat(const http::Form& form, http::RequestContext& context)
 {
     store::Transaction transaction(context.db);
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     const std::string partnerID = requirePartner(form, context, callerID, { { "chat", http::Reply::array() } });
     ChatStore chats(context.db);
     // A refused message still answers with the conversation, so the screen keeps showing it.
-    http::Reply conversation { { "chat", chats.conversation(callerID, partnerID) } };
+    const auto refused = [&](const std::string& message) {
+        return refusalWith(message, { { "chat", chats.conversation(callerID, partnerID) } });
+    };
 
     const std::string& messageID = form.get("messageID");
     if (!accounts::isLowerHex32(messageID))
-        throw refusalWith("The message could not be sent: its id is not valid.", conversation);
+        throw refused("The message could not be sent: its id is not valid.");
     auto sender = chats.senderOf(messageID);
     if (sender && *sender != callerID)
-        throw refusalWith("The message could not be sent: its id is already in use.", conversation);
+        throw refused("The message could not be sent: its id is already in use.");
     if (!sender) {
         const std::string& message = form.get("message");
         if (auto problem = messageProblem(message); !problem.empty())
-            throw refusalWith(problem, conversation);
+            throw refused(problem);
         chats.insert({ messageID, callerID, partnerID, message, context.now() });
     }
     chats.markRead(callerID, partnerID, context.now());
+    transaction.commit();
     http::Reply reply;
     reply["chat"] = chats.conversation(callerID, partnerID);
-    transaction.commit();
     return reply;
 }
 

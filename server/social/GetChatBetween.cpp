@@ -9,13 +9,13 @@ namespace social {
 http::Reply getChatBetween(const http::Form& form, http::RequestContext& context)
 {
     store::Transaction transaction(context.db);
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     const std::string partnerID = requirePartner(form, context, callerID, { { "chat", http::Reply::array() } });
     ChatStore chats(context.db);
     chats.markRead(callerID, partnerID, context.now());
+    transaction.commit();
     http::Reply reply;
     reply["chat"] = chats.conversation(callerID, partnerID);
-    transaction.commit();
     return reply;
 }
 

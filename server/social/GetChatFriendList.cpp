@@ -7,7 +7,7 @@ namespace social {
 
 http::Reply getChatFriendList(const http::Form& form, http::RequestContext& context)
 {
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     return ChatStore(context.db).friendList(callerID);
 }
 

@@ -7,7 +7,7 @@ namespace social {
 
 http::Reply getLeaderboard(const http::Form& form, http::RequestContext& context)
 {
-    http::requireSession(form, context);
+    accounts::requireSession(form, context);
     return lifetimeBoard(context.db);
 }
 

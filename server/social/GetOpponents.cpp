@@ -7,14 +7,13 @@ namespace social {
 
 http::Reply getOpponents(const http::Form& form, http::RequestContext& context)
 {
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     // The app knows one order only, the latest game first.
     if (form.has("sort") && form.get("sort") != "0")
         throw http::Refusal("This list has no such order.");
-    Records records(context.db);
     http::Reply list = http::Reply::array();
-    for (const PlayerRow& player : Players(context.db).opponentsOf(callerID))
-        list.push_back(opponentRecord(player, records, callerID));
+    for (const ListedPlayer& player : Players(context.db).opponentsOf(callerID))
+        list.push_back(opponentRecord(player, callerID));
     return list;
 }
 

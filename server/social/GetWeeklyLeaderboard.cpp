@@ -9,7 +9,7 @@ namespace social {
 
 http::Reply getWeeklyLeaderboard(const http::Form& form, http::RequestContext& context)
 {
-    http::requireSession(form, context);
+    accounts::requireSession(form, context);
     const bool lastWeek = requireSwitch(form, "lastWeek");
     WeekFilter week;
     week.pineapple = requireSwitch(form, "pineapple");

@@ -3,109 +3,102 @@
 #include "server/social/Players.h"
 #include "server/social/Records.h"
 #include "server/social/Weeks.h"
-#include "server/store/Dialect.h"
 
+#include <limits>
 #include <string>
 
 namespace social {
 
 namespace {
 
-// One side of each finished game with its winner; `wanted` narrows the games (a condition on g).
-std::string sidesOfFinishedGames(const std::string& wanted)
-{
-    const std::string games = " FROM games g WHERE g.status = 'finished' AND g.winner IS NOT NULL AND " + wanted;
-    return "sides AS (SELECT g.creator_id AS player_id, g.winner" + games
-        + " UNION ALL SELECT g.invited_id AS player_id, g.winner" + games + ")";
-}
+// A board read from its running totals (`totals` as t): the rows rank by t.rate_key, then by
+// `second`, then by alias and id. The hundredth row's keys are read first, through the board's
+// index, so only the rows up to it (and those tied with it) are sorted.
+struct Board {
+    std::string totals;  // "player_records t"
+    std::string wanted;  // a condition on t; may use ?3 to ?5 for the week
+    std::string second;  // "t.won"
+    std::string columns; // what each row adds after the player's four columns
+};
 
-std::string flagsSql(store::EngineKind engine)
-{
-    return switchSql(engine, "m_pineapple") + " = ?3 AND " + switchSql(engine, "m_jokers") + " = ?4";
-}
+struct WeekBinding {
+    const WeekFilter* week { nullptr };
 
-// Columns 0-3 the player, 4 won, 5 tie, 6 games played.
-std::string winBoardSql(const std::string& wanted)
-{
-    return "WITH " + sidesOfFinishedGames(wanted) + R"sql(,
-        tally AS (
-            SELECT player_id, SUM(CASE WHEN winner = player_id THEN 1 ELSE 0 END) AS won,
-                   SUM(CASE WHEN winner = 'TIE' THEN 1 ELSE 0 END) AS tie, COUNT(*) AS played
-            FROM sides GROUP BY player_id HAVING COUNT(*) >= ?5)
-        SELECT a.player_id, a.alias, a.avatar, a.location, t.won, t.tie, t.played
-        FROM tally t JOIN accounts a ON a.player_id = t.player_id
-        ORDER BY CAST(t.won AS REAL) / t.played DESC, t.won DESC, a.alias COLLATE NOCASE, a.player_id
-        LIMIT ?6)sql";
-}
-
-nlohmann::ordered_json rankedRow(const store::Statement& statement, int rank)
-{
-    nlohmann::ordered_json row;
-    row["rank"] = rank;
-    const nlohmann::ordered_json player = playerJson(readPlayer(statement));
-    for (const auto& [key, value] : player.items())
-        row[key] = value;
-    return row;
-}
-
-nlohmann::ordered_json winBoard(store::Statement statement)
-{
-    auto board = nlohmann::ordered_json::array();
-    while (statement.step()) {
-        nlohmann::ordered_json row = rankedRow(statement, int(board.size()) + 1);
-        WinLossRecord record;
-        record.won = statement.integer(4);
-        record.tie = statement.integer(5);
-        record.loss = statement.integer(6) - record.won - record.tie;
-        const nlohmann::ordered_json counts = record.toJson();
-        for (const auto& [key, value] : counts.items())
-            row[key] = value;
-        board.push_back(std::move(row));
+    void bind(store::Statement& statement) const
+    {
+        if (week)
+            statement.bind(3, week->start).bind(4, week->pineapple).bind(5, week->jokers);
     }
-    return board;
+};
+
+template <typename Row>
+nlohmann::ordered_json readBoard(store::Database& db, const Board& board, const WeekBinding& week, Row addColumns)
+{
+    std::int64_t lowestKey = std::numeric_limits<std::int64_t>::min();
+    std::int64_t lowestSecond = lowestKey;
+    {
+        auto last = db.query("SELECT t.rate_key, " + board.second + " FROM " + board.totals + " WHERE " + board.wanted
+            + " ORDER BY t.rate_key DESC, " + board.second + " DESC LIMIT 1 OFFSET " + std::to_string(MAX_LIST_ROWS - 1));
+        week.bind(last);
+        if (last.step()) {
+            lowestKey = last.integer(0);
+            lowestSecond = last.integer(1);
+        }
+    }
+    auto rows = db.query("SELECT a.player_id, a.alias, a.avatar, a.location, " + board.columns + " FROM " + board.totals
+        + " JOIN accounts a ON a.player_id = t.player_id WHERE " + board.wanted
+        + " AND t.rate_key >= ?1 AND (t.rate_key > ?1 OR " + board.second + " >= ?2) ORDER BY t.rate_key DESC, "
+        + board.second + " DESC, a.alias COLLATE NOCASE, a.player_id LIMIT " + std::to_string(MAX_LIST_ROWS));
+    rows.bind(1, lowestKey).bind(2, lowestSecond);
+    week.bind(rows);
+    auto ranked = nlohmann::ordered_json::array();
+    while (rows.step()) {
+        nlohmann::ordered_json row;
+        row["rank"] = int(ranked.size()) + 1;
+        const nlohmann::ordered_json player = playerJson(readPlayer(rows));
+        for (const auto& [key, value] : player.items())
+            row[key] = value;
+        addColumns(rows, row);
+        ranked.push_back(std::move(row));
+    }
+    return ranked;
 }
+
+// Columns 4 to 6: won, loss, tie.
+void addRecord(const store::Statement& statement, nlohmann::ordered_json& row)
+{
+    const WinLossRecord record { statement.integer(4), statement.integer(5), statement.integer(6), std::nullopt };
+    const nlohmann::ordered_json counts = record.toJson();
+    for (const auto& [key, value] : counts.items())
+        row[key] = value;
+}
+
+const std::string WEEK_WANTED = "t.week_start = ?3 AND t.pineapple = ?4 AND t.jokers = ?5";
 
 }
 
 nlohmann::ordered_json lifetimeBoard(store::Database& db)
 {
-    // The week's parameters ?1 to ?4 go unused here, so both boards share one numbering.
-    return winBoard(db.query(winBoardSql("1 = 1"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-        LIFETIME_MIN_GAMES, MAX_LIST_ROWS));
+    // The minimum is written into the text so that the board's partial index serves it.
+    const Board board { "player_records t", "t.played >= " + std::to_string(LIFETIME_MIN_GAMES), "t.won",
+        "t.won, t.loss, t.tie" };
+    return readBoard(db, board, {}, addRecord);
 }
 
 nlohmann::ordered_json weeklyWinBoard(store::Database& db, const WeekFilter& week)
 {
-    const std::string wanted = "g.finished_at >= ?1 AND g.finished_at < ?2 AND " + flagsSql(db.kind());
-    return winBoard(db.query(winBoardSql(wanted), week.start, week.start + SECONDS_PER_WEEK, week.pineapple,
-        week.jokers, 1, MAX_LIST_ROWS));
+    const Board board { "weekly_records t", WEEK_WANTED, "t.won", "t.won, t.loss, t.tie" };
+    return readBoard(db, board, { &week }, addRecord);
 }
 
 nlohmann::ordered_json pointsPerRoundBoard(store::Database& db, const WeekFilter& week)
 {
-    auto statement = db.query(R"sql(
-        WITH scored AS (
-            SELECT s.key AS player_id, )sql" + store::json::memberNumber(db.kind(), "s", "roundFinal") + R"sql( AS points
-            FROM rounds r JOIN games g ON g.game_id = r.game_id, )sql" + store::json::members(db.kind(), "r.score_detail", "s") + R"sql(
-            WHERE r.scored_at >= ?1 AND r.scored_at < ?2 AND r.score_detail IS NOT NULL
-              AND s.key IN (g.creator_id, g.invited_id) AND )sql" + store::json::memberIsObject(db.kind(), "s") + " AND "
-            + flagsSql(db.kind()) + R"sql(),
-        tally AS (
-            SELECT player_id, COUNT(*) AS played, SUM(points) AS total
-            FROM scored WHERE points IS NOT NULL GROUP BY player_id HAVING COUNT(*) >= ?5)
-        SELECT a.player_id, a.alias, a.avatar, a.location, t.played, t.total
-        FROM tally t JOIN accounts a ON a.player_id = t.player_id
-        ORDER BY CAST(t.total AS REAL) / t.played DESC, t.played DESC, a.alias COLLATE NOCASE, a.player_id
-        LIMIT ?6)sql",
-        week.start, week.start + SECONDS_PER_WEEK, week.pineapple, week.jokers, WEEKLY_MIN_ROUNDS, MAX_LIST_ROWS);
-    auto board = nlohmann::ordered_json::array();
-    while (statement.step()) {
-        nlohmann::ordered_json row = rankedRow(statement, int(board.size()) + 1);
+    const Board board { "weekly_points t", WEEK_WANTED + " AND t.rounds >= " + std::to_string(WEEKLY_MIN_ROUNDS),
+        "t.rounds", "t.rounds, t.points" };
+    return readBoard(db, board, { &week }, [](const store::Statement& statement, nlohmann::ordered_json& row) {
         row["total_rounds"] = statement.integer(4);
         row["points_per_round"] = ratio(statement.integer(5), statement.integer(4));
-        board.push_back(std::move(row));
-    }
-    return board;
+    });
 }
 
 }

@@ -23,6 +23,13 @@ struct PlayerRow {
     std::string location;
 };
 
+// A player of an opponent list with the records it shows.
+struct ListedPlayer {
+    PlayerRow player;
+    WinLossRecord overall;
+    WinLossRecord against; // the asker's record against the player, points included
+};
+
 // Reads player_id, alias, avatar and location from the first four columns.
 PlayerRow readPlayer(const store::Statement& statement);
 
@@ -31,23 +38,23 @@ nlohmann::ordered_json playerJson(const PlayerRow& player);
 
 // With `overallRecord`, and `vsRecord` counted from the asker's side when there is an asker other
 // than the player.
-nlohmann::ordered_json opponentRecord(const PlayerRow& player, Records& records,
-    const std::optional<std::string>& askerID);
+nlohmann::ordered_json opponentRecord(const ListedPlayer& listed, const std::optional<std::string>& askerID);
 
+// Each list is one query that brings the records along, so it costs what it shows.
 class Players {
 public:
     explicit Players(store::Database& db) : m_db(db) { }
 
     // Everyone the player has had a game with (declined invitations aside), the latest game first.
-    std::vector<PlayerRow> opponentsOf(const std::string& playerID);
+    std::vector<ListedPlayer> opponentsOf(const std::string& playerID);
     // Players who played a turn or logged in since `since`, and the computer; the latest first.
-    std::vector<PlayerRow> activeSince(std::int64_t since);
+    std::vector<ListedPlayer> activeSince(std::int64_t since, const std::optional<std::string>& askerID);
     // Players who can log in whose aliases hold the text, ignoring the case of ASCII letters; "%"
     // and "_" match themselves.
-    std::vector<PlayerRow> withAliasContaining(const std::string& text);
+    std::vector<ListedPlayer> withAliasContaining(const std::string& text, const std::optional<std::string>& askerID);
 
 private:
-    std::vector<PlayerRow> readAll(store::Statement statement);
+    std::vector<ListedPlayer> readAll(store::Statement statement);
 
     store::Database& m_db;
 };

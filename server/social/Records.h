@@ -1,13 +1,11 @@
 #pragma once
-// Win, loss and tie counts over finished games, and the points won in scored rounds.
-
-#include "server/store/Database.h"
+// Win, loss and tie counts over finished games, and the points won in scored rounds, as the
+// opponent lists and boards show them.
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace social {
 
@@ -23,23 +21,5 @@ struct WinLossRecord {
 
 // A fraction as JSON: an integer when it is whole, so it prints without ".0"; 0 when `count` is 0.
 nlohmann::ordered_json ratio(std::int64_t part, std::int64_t count);
-
-// SQL of a rules switch of the games row `g`, 1 when on (true or 1), else 0. `key` is one of our
-// fixed rules keys, never outside input.
-std::string switchSql(store::EngineKind engine, const char* key);
-
-class Records {
-public:
-    explicit Records(store::Database& db) : m_db(db) { }
-
-    WinLossRecord overall(const std::string& playerID);
-    // From the player's side: the player's wins, losses, ties and points against the opponent.
-    WinLossRecord against(const std::string& playerID, const std::string& opponentID);
-
-private:
-    std::int64_t pointsAgainst(const std::string& playerID, const std::string& opponentID);
-
-    store::Database& m_db;
-};
 
 }

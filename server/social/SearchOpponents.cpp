@@ -8,7 +8,7 @@ namespace social {
 
 http::Reply searchOpponents(const http::Form& form, http::RequestContext& context)
 {
-    const std::string callerID = http::requireSession(form, context);
+    const std::string callerID = accounts::requireSession(form, context);
     const std::string& text = form.get("search");
     if (!accounts::isPlainText(text))
         throw http::Refusal("The search holds characters that cannot be read.");
@@ -20,9 +20,8 @@ http::Reply searchOpponents(const http::Form& form, http::RequestContext& contex
     std::optional<std::string> askerID;
     if (form.has("playerID"))
         askerID = callerID;
-    Records records(context.db);
-    for (const PlayerRow& player : Players(context.db).withAliasContaining(text))
-        list.push_back(opponentRecord(player, records, askerID));
+    for (const ListedPlayer& player : Players(context.db).withAliasContaining(text, askerID))
+        list.push_back(opponentRecord(player, askerID));
     return list;
 }
 

@@ -99,7 +99,16 @@ public:
                 word(text, at, end);
                 at = end;
             } else {
+                if (c == '(')
+                    ++m_depth;
                 m_out.text += c;
+                if (c == ')') {
+                    if (!m_sums.empty() && m_sums.back() == m_depth) {
+                        m_sums.pop_back();
+                        m_out.text += " AS BIGINT)";
+                    }
+                    --m_depth;
+                }
                 ++at;
             }
         }
@@ -127,7 +136,11 @@ private:
     {
         const std::string_view name = text.substr(start, end - start);
         const std::string key = upper(name);
-        if (key == "LIKE") {
+        if (key == "SUM" && followedBy(text, end, "(")) {
+            // PostgreSQL sums integers as numeric, which divides with a fraction; SQLite's sum is an integer.
+            m_out.text += "CAST(" + std::string(name);
+            m_sums.push_back(m_depth + 1);
+        } else if (key == "LIKE") {
             m_out.text += "ILIKE";
         } else if (key == "REAL") {
             m_out.text += "DOUBLE PRECISION";
@@ -173,6 +186,8 @@ private:
     PostgresSql m_out;
     int m_highest { 0 };
     std::vector<int> m_numbers;
+    int m_depth { 0 };
+    std::vector<int> m_sums;   // the depth of each open SUM's parenthesis
 };
 
 }

@@ -2,7 +2,8 @@
 // The one place where the server's SQL (written as SQLite reads it, kept to what both engines
 // accept) is turned into PostgreSQL's: placeholders ? and ?N become $N; LIKE becomes ILIKE
 // (SQLite's LIKE ignores ASCII case); `column COLLATE NOCASE` becomes `lower(column) COLLATE "C"`;
-// REAL becomes DOUBLE PRECISION, INTEGER becomes BIGINT (SQLite's integers are 64-bit) and
+// SUM(x) becomes CAST(SUM(x) AS BIGINT) (an integer, as SQLite sums integers); REAL becomes
+// DOUBLE PRECISION, INTEGER becomes BIGINT (SQLite's integers are 64-bit) and
 // INTEGER PRIMARY KEY an identity column. Text in quotes and comments is left as it is.
 
 #include "server/store/Engine.h"

@@ -1,5 +1,7 @@
 #include "server/store/Migrations.h"
 
+#include "server/store/Dialect.h"
+
 #include <algorithm>
 
 namespace store {
@@ -166,6 +168,153 @@ ALTER TABLE outbox ADD COLUMN last_error TEXT;
 CREATE INDEX outbox_waiting ON outbox (sent_at, next_attempt_at);
 )sql";
 
+// Records and boards kept up to date as rounds are scored and games finish, so that reading them
+// costs what they show rather than all history. A game counts once it is finished with a winner,
+// unless it was given up before any of its rounds was scored. The rank keys are won * 2^40 / played
+// and points * 2^32 / rounds in whole numbers: they order as the fractions do. Weeks start on
+// Monday 00:00 UTC (Unix time 345600 was one). The fill from the games already played reads their
+// stored JSON.
+std::string standingsSchema(EngineKind engine)
+{
+    return std::string(R"sql(
+CREATE TABLE player_records (
+    player_id TEXT PRIMARY KEY,
+    won       INTEGER NOT NULL,
+    loss      INTEGER NOT NULL,
+    tie       INTEGER NOT NULL,
+    played    INTEGER NOT NULL,
+    rate_key  INTEGER NOT NULL
+);
+CREATE INDEX player_records_board ON player_records (rate_key, won) WHERE played >= 5;
+
+-- Both directions of every pair that has had a game other than a declined invitation: how many
+-- such games, the latest time one was played, and the player's record and points against the other.
+CREATE TABLE opponent_records (
+    player_id   TEXT NOT NULL,
+    opponent_id TEXT NOT NULL,
+    games       INTEGER NOT NULL,
+    latest_at   INTEGER NOT NULL,
+    won         INTEGER NOT NULL,
+    loss        INTEGER NOT NULL,
+    tie         INTEGER NOT NULL,
+    points      INTEGER NOT NULL,
+    PRIMARY KEY (player_id, opponent_id)
+);
+CREATE INDEX opponent_records_by_latest ON opponent_records (player_id, latest_at);
+
+CREATE TABLE weekly_records (
+    week_start INTEGER NOT NULL,
+    pineapple  INTEGER NOT NULL,
+    jokers     INTEGER NOT NULL,
+    player_id  TEXT NOT NULL,
+    won        INTEGER NOT NULL,
+    loss       INTEGER NOT NULL,
+    tie        INTEGER NOT NULL,
+    played     INTEGER NOT NULL,
+    rate_key   INTEGER NOT NULL,
+    PRIMARY KEY (week_start, pineapple, jokers, player_id)
+);
+CREATE INDEX weekly_records_board ON weekly_records (week_start, pineapple, jokers, rate_key, won);
+
+CREATE TABLE weekly_points (
+    week_start INTEGER NOT NULL,
+    pineapple  INTEGER NOT NULL,
+    jokers     INTEGER NOT NULL,
+    player_id  TEXT NOT NULL,
+    rounds     INTEGER NOT NULL,
+    points     INTEGER NOT NULL,
+    rate_key   INTEGER NOT NULL,
+    PRIMARY KEY (week_start, pineapple, jokers, player_id)
+);
+CREATE INDEX weekly_points_board ON weekly_points (week_start, pineapple, jokers, rate_key, rounds) WHERE rounds >= 10;
+
+-- The waiting games of a player, the players active lately and the sessions made lately.
+CREATE INDEX game_players_waiting ON game_players (player_id, moved_on);
+CREATE INDEX game_players_by_turn ON game_players (last_turn_at);
+CREATE INDEX sessions_by_creation ON sessions (created_at);
+
+CREATE TEMP TABLE switches AS
+SELECT g.game_id,
+       )sql")
+        + json::switchOn(engine, "g.scoring_data", "m_pineapple")
+        + R"sql( AS pineapple,
+       )sql"
+        + json::switchOn(engine, "g.scoring_data", "m_jokers")
+        + R"sql( AS jokers
+FROM games g;
+
+CREATE TEMP TABLE counted_sides AS
+SELECT s.player_id, s.opponent_id,
+       CASE WHEN s.winner = s.player_id THEN 1 ELSE 0 END AS won,
+       CASE WHEN s.winner <> s.player_id AND s.winner <> 'TIE' THEN 1 ELSE 0 END AS loss,
+       CASE WHEN s.winner = 'TIE' THEN 1 ELSE 0 END AS tie,
+       (s.finished_at - 345600) / 604800 * 604800 + 345600 AS week_start, w.pineapple, w.jokers
+FROM (SELECT g.game_id, g.creator_id AS player_id, g.invited_id AS opponent_id, g.winner, g.finished_at, g.quit_by
+      FROM games g WHERE g.status = 'finished' AND g.winner IS NOT NULL
+      UNION ALL
+      SELECT g.game_id, g.invited_id, g.creator_id, g.winner, g.finished_at, g.quit_by
+      FROM games g WHERE g.status = 'finished' AND g.winner IS NOT NULL) s
+JOIN switches w ON w.game_id = s.game_id
+WHERE s.quit_by IS NULL
+   OR EXISTS (SELECT 1 FROM rounds r WHERE r.game_id = s.game_id AND r.scored_at IS NOT NULL);
+
+CREATE INDEX counted_sides_by_pair ON counted_sides (player_id, opponent_id);
+
+INSERT INTO player_records (player_id, won, loss, tie, played, rate_key)
+SELECT player_id, SUM(won), SUM(loss), SUM(tie), COUNT(*), SUM(won) * 1099511627776 / COUNT(*)
+FROM counted_sides GROUP BY player_id;
+
+INSERT INTO weekly_records (week_start, pineapple, jokers, player_id, won, loss, tie, played, rate_key)
+SELECT week_start, pineapple, jokers, player_id, SUM(won), SUM(loss), SUM(tie), COUNT(*),
+       SUM(won) * 1099511627776 / COUNT(*)
+FROM counted_sides GROUP BY week_start, pineapple, jokers, player_id;
+
+INSERT INTO opponent_records (player_id, opponent_id, games, latest_at, won, loss, tie, points)
+SELECT p.player_id, p.opponent_id, COUNT(*), MAX(p.last_played_at), 0, 0, 0, 0
+FROM (SELECT creator_id AS player_id, invited_id AS opponent_id, last_played_at FROM games WHERE status <> 'declined'
+      UNION ALL
+      SELECT invited_id, creator_id, last_played_at FROM games WHERE status <> 'declined') p
+GROUP BY p.player_id, p.opponent_id;
+
+UPDATE opponent_records SET
+    won = (SELECT COALESCE(SUM(c.won), 0) FROM counted_sides c
+           WHERE c.player_id = opponent_records.player_id AND c.opponent_id = opponent_records.opponent_id),
+    loss = (SELECT COALESCE(SUM(c.loss), 0) FROM counted_sides c
+            WHERE c.player_id = opponent_records.player_id AND c.opponent_id = opponent_records.opponent_id),
+    tie = (SELECT COALESCE(SUM(c.tie), 0) FROM counted_sides c
+           WHERE c.player_id = opponent_records.player_id AND c.opponent_id = opponent_records.opponent_id);
+
+CREATE TEMP TABLE round_points AS
+SELECT r.game_id, r.scored_at, s.key AS player_id,
+       CASE WHEN g.creator_id = s.key THEN g.invited_id ELSE g.creator_id END AS opponent_id,
+       )sql"
+        + json::memberNumber(engine, "s", "roundFinal")
+        + R"sql( AS points
+FROM rounds r JOIN games g ON g.game_id = r.game_id,
+     )sql"
+        + json::members(engine, "r.score_detail", "s")
+        + R"sql(
+WHERE r.score_detail IS NOT NULL AND )sql"
+        + json::memberIsObject(engine, "s")
+        + R"sql(;
+CREATE INDEX round_points_by_pair ON round_points (player_id, opponent_id);
+
+UPDATE opponent_records SET points = (SELECT COALESCE(SUM(p.points), 0) FROM round_points p
+    WHERE p.player_id = opponent_records.player_id AND p.opponent_id = opponent_records.opponent_id);
+
+INSERT INTO weekly_points (week_start, pineapple, jokers, player_id, rounds, points, rate_key)
+SELECT (p.scored_at - 345600) / 604800 * 604800 + 345600, w.pineapple, w.jokers, p.player_id, COUNT(*),
+       SUM(p.points), SUM(p.points) * 4294967296 / COUNT(*)
+FROM round_points p JOIN games g ON g.game_id = p.game_id JOIN switches w ON w.game_id = p.game_id
+WHERE p.scored_at IS NOT NULL AND p.points IS NOT NULL AND p.player_id IN (g.creator_id, g.invited_id)
+GROUP BY 1, 2, 3, 4;
+
+DROP TABLE round_points;
+DROP TABLE counted_sides;
+DROP TABLE switches;
+)sql";
+}
+
 }
 
 const std::vector<Migration>& migrations()
@@ -176,6 +325,7 @@ const std::vector<Migration>& migrations()
         { 3, CHAT_SCHEMA },
         { 4, ACCOUNT_LIMITS_SCHEMA },
         { 5, OUTBOX_DELIVERY_SCHEMA },
+        { 6, standingsSchema(EngineKind::SQLITE), standingsSchema(EngineKind::POSTGRESQL) },
     };
     return steps;
 }
@@ -218,7 +368,7 @@ void migrate(Database& db, const std::vector<Migration>& steps)
             return;
         if (next->number != version + 1)
             throw DatabaseError("schema step " + std::to_string(version + 1) + " is missing");
-        db.execute(next->sql);
+        db.execute(db.kind() == EngineKind::POSTGRESQL && !next->postgresSql.empty() ? next->postgresSql : next->sql);
         db.engine().setSchemaVersion(next->number);
         transaction.commit();
     }

@@ -17,6 +17,8 @@ inline constexpr const char* COMPUTER_PLAYER_ID = "computer";
 struct Migration {
     int number;
     std::string sql;
+    // Only where the engines must be told apart (reading stored JSON): PostgreSQL's text.
+    std::string postgresSql {};
 };
 
 const std::vector<Migration>& migrations();

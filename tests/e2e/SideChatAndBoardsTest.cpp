@@ -119,7 +119,7 @@ TEST(SideE2E, TheLifetimeAndOpponentBoardsShowAFinishedGame)
     servertest::SocialTable table(server);
     // The lifetime board lists players with five finished games or more.
     for (int game = 0; game < 5; ++game)
-        table.gameGivenUp(ann, bob);
+        table.gameWonByGiveUp(ann, bob);
     PlayerApp annApp(server, ann);
 
     annApp.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", "lifetime" }, { "pineapple", true }, { "jokers", true } });
@@ -145,7 +145,7 @@ TEST(SideE2E, TheWeeklyWinBoardFollowsTheFiltersChosenOnTheOptions)
     servertest::SocialTable table(server);
     // Five games this week, without pineapple and without jokers.
     for (int game = 0; game < 5; ++game)
-        table.gameGivenUp(ann, bob, servertest::rulesWith(false, false, 1));
+        table.gameWonByGiveUp(ann, bob, servertest::rulesWith(false, false, 1));
     PlayerApp annApp(server, ann);
     platform::TestDriver& driver = annApp.driver();
 

@@ -2,6 +2,7 @@
 
 #include "server/game/ComputerPlayer.h"
 #include "server/game/Deck.h"
+#include "server/game/KnownFinish.h"
 #include "server/game/PlayerView.h"
 #include "server/game/Round.h"
 
@@ -273,5 +274,46 @@ TEST(GameComputer, ChoosesFromWhatItMaySeeAndReplaysFromTheSeed)
     for (const std::string& hidden : game.hand(HUMAN)->m_playableCards) {
         const std::vector<CardId> unseen = view.unseen(false);
         EXPECT_NE(std::find(unseen.begin(), unseen.end(), parseCardId(hidden).value()), unseen.end()) << hidden;
+    }
+}
+
+TEST(GameComputer, KnownCardsAreSetInOrderWhereAnySettingKeepsIt)
+{
+    const ScoreModel model(rules(builtinRules("Wild Joker ")), false);
+    auto ids = [](const std::string& codes) {
+        std::vector<CardId> parsed;
+        for (const std::string& code : splitCodes(codes))
+            parsed.push_back(parseDealtId(code).value());
+        return parsed;
+    };
+    auto rank = [&](const std::string& codes) {
+        const std::vector<CardId> c = ids(codes);
+        return c.size() == 3 ? rankThree(c[0], c[1], c[2]) : rankFive(c[0], c[1], c[2], c[3], c[4]);
+    };
+    struct Case {
+        const char* top;
+        const char* middle;
+        const char* bottom;
+        const char* known;
+        bool misset;
+        const char* expectedBottom; // "" when any bottom will do
+    };
+    const Case cases[] = {
+        // The third queen would put trips on top of two pair: it goes lower.
+        { "QS|QD", "5S|5D|9C|9H", "AS|AD|AH|KC", "QH|2C|3D", false, "" },
+        // The joker completes the bottom's straight flush; the other two fill the top and middle.
+        { "2S|3D", "KS|KD|4C|4H", "7C|8C|9C|10C", "RR|5D|6H", false, "7C|8C|9C|10C|JC" },
+        // No card lifts the middle above the aces on top.
+        { "AS|AD", "2C|3D|4H|7S", "KS|QD|9C|8H", "5C|6D|JH", true, "" },
+    };
+    for (const Case& c : cases) {
+        const SimBoard board = SimBoard::of({ ids(c.top), ids(c.middle), ids(c.bottom) });
+        const std::vector<CardId> known = ids(c.known);
+        const KnownFinish best = bestKnownFinish(board, known, FinishJudge { model });
+        EXPECT_EQ(best.misset, c.misset) << c.known;
+        EXPECT_EQ(best.ranks.isMisset(), c.misset) << c.known;
+        if (*c.expectedBottom) {
+            EXPECT_EQ(best.ranks.rows[LONG], rank(c.expectedBottom)) << c.known;
+        }
     }
 }

@@ -187,16 +187,17 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
         const TarrowindHand& hand = *outcome.game.hand(player);
         return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
     };
-    // Top K-high beats 10-high, middle A-high loses to fours, a pair of queens loses to trips (no royalty here).
-    ASSERT_EQ(rowsOf(CREATOR), "5C|8H|KD / KC|7S|3D|AD|8D / 2S|KS|QS|4S|QC");
-    ASSERT_EQ(rowsOf(INVITED), "10D|7C|3H / 10H|5D|JS|4C|4D / 6C|QD|6S|6D|2D");
+    // The creator's eights on top beat its ace-high middle: mis-set, it loses all three rows and the
+    // scoop (1 + 1 + 1 + 3); the other board's jack-high, fours and trips earn no royalty here.
+    ASSERT_EQ(rowsOf(CREATOR), "8H|KD|8D / 5C|KC|QC|3D|AD / 2S|KS|QS|4S|7S");
+    ASSERT_EQ(rowsOf(INVITED), "10H|JS|7C / QD|5D|10D|4C|4D / 6C|6S|6D|3H|2D");
     EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
-        "creator":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":-1,"longHandStandard":-1,
-            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-1,"fantasy":false},
-        "invited":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":1,"longHandStandard":1,
-            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":1,"fantasy":false}})"));
-    EXPECT_EQ(outcome.game.total(CREATOR), -1);
-    EXPECT_EQ(outcome.game.total(INVITED), 1);
+        "creator":{"misset":"true","scoop":-3,"shortHandStandard":-1,"middleHandStandard":-1,"longHandStandard":-1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-6,"fantasy":false},
+        "invited":{"misset":"false","scoop":3,"shortHandStandard":1,"middleHandStandard":1,"longHandStandard":1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":6,"fantasy":false}})"));
+    EXPECT_EQ(outcome.game.total(CREATOR), -6);
+    EXPECT_EQ(outcome.game.total(INVITED), 6);
 }
 
 TEST(GameRound, GivingUpEndsTheGameForTheOtherPlayer)

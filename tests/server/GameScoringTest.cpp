@@ -1,8 +1,12 @@
 #include "GameTestSupport.h"
 
+#include "server/game/Round.h"
 #include "server/game/RoundScore.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using namespace server::game;
 using gametest::board;
@@ -208,4 +212,41 @@ TEST(GameRules, SwitchesNumbersAndTheCreationCheck)
         EXPECT_FALSE(refusal->empty());
     }
     EXPECT_FALSE(ScoringRules::read("not json"));
+}
+
+TEST(GameRoundScore, PreparedRulesScoreEveryRoundAsTheRulesTextDoes)
+{
+    // Many dealt boards (mis-set ones among them) under rules that differ in each number scoring reads.
+    const std::string fantasy = builtinRules("Fantasy Land");
+    const std::string sets[] = {
+        builtinRules("Default"),
+        rulesWith(fantasy, { { "m_fantasyLandLose", 2 }, { "m_royaltiesOnLosingHand", false }, { "m_win", 2 }, { "m_scoop", 5 } }),
+        R"({"m_rounds":3,"m_fantasyLand":1,"m_fantasyHand":"KD|KS|2C","m_ShortTrips":7,"m_ShortPairs":{"A":4},"m_MiddleFlush":5})",
+    };
+    std::vector<std::string> deck;
+    for (char suit : { 'C', 'D', 'H', 'S' }) {
+        for (int rank = 2; rank <= ACE; ++rank)
+            deck.push_back(cardCode(Card { rank, suit }));
+    }
+    std::mt19937 shuffle(7);
+    auto rowOf = [&](std::size_t from, std::size_t size) {
+        return std::vector<std::string>(deck.begin() + static_cast<long>(from), deck.begin() + static_cast<long>(from + size));
+    };
+    for (const std::string& text : sets) {
+        const ScoringRules scoring = rules(text);
+        const PreparedRules prepared(scoring);
+        for (int deal = 0; deal < 300; ++deal) {
+            std::shuffle(deck.begin(), deck.end(), shuffle);
+            Game game = newInvitation("1", "a", "b");
+            game.m_round = 1 + deal % 3;
+            game.m_fantasyLand = std::map<std::string, std::map<std::string, bool>> { { "a", { { std::to_string(game.round() - 1), deal % 2 == 0 } } } };
+            for (const char* id : { "a", "b" }) {
+                TarrowindHand& board = game.m_playerHands[id];
+                const std::size_t from = id[0] == 'a' ? 0 : 13;
+                board.m_rows = { rowOf(from, 3), rowOf(from + 3, 5), rowOf(from + 8, 5) };
+            }
+            EXPECT_EQ(scoreDetailText(scoreRound(game, prepared).value()), scoreDetailText(scoreRound(game, scoring).value()))
+                << text << " deal " << deal;
+        }
+    }
 }

@@ -33,7 +33,7 @@ protected:
     void wins(const Login& winner, const Login& loser, int games, const std::string& rules = rulesWith(false, false, 1))
     {
         for (int game = 0; game < games; ++game)
-            m_social.gameGivenUp(winner, loser, rules);
+            m_social.gameWonByGiveUp(winner, loser, rules);
     }
 
     json weekly(bool lastWeek, bool pineapple, bool jokers, bool pointsPerRound)
@@ -130,7 +130,8 @@ TEST_F(LeaderboardTest, ThePointsPerRoundBoardAveragesTheRoundsScoredThisWeekFro
     };
     const long long annPoints = playRounds(ann, 10);
     const long long carolPoints = playRounds(carol, 9);
-    wins(ann, m_bob, 3); // a round cut short by a give-up was never scored, so it counts for nobody
+    for (int game = 0; game < 3; ++game) // a round cut short by a give-up was never scored, so it counts for nobody
+        m_social.gameGivenUp(ann, m_bob);
 
     const json board = weekly(false, false, false, true);
     ASSERT_TRUE(board.is_array()) << board.dump();
@@ -150,6 +151,22 @@ TEST_F(LeaderboardTest, ThePointsPerRoundBoardAveragesTheRoundsScoredThisWeekFro
 
     EXPECT_EQ(weekly(false, true, false, true), json::array());
     EXPECT_EQ(weekly(true, false, false, true), json::array()) << "one round last week is below the minimum";
+}
+
+TEST_F(LeaderboardTest, GuestsThatAcceptAndGiveUpAtOncePutTheirCreatorOnNoBoard)
+{
+    const Login ann = player("Ann");
+    for (int guest = 0; guest < 12; ++guest)
+        m_social.gameGivenUp(ann, m_server.createGuest());
+    wins(m_bob, ann, 5);
+
+    expectWinBoard(m_server.postAs(m_bob, "getLeaderboard.php", {}), { { "Bob", 5, 0 }, { "Ann", 0, 5 } }, "lifetime");
+    expectWinBoard(weekly(false, false, false, false), { { "Bob", 5, 0 }, { "Ann", 0, 5 } }, "this week");
+    const json annSeen = elementWith(m_social.opponents(m_bob), "player_id", ann.playerID);
+    EXPECT_EQ(annSeen["overallRecord"][0]["loss"], 5) << annSeen.dump();
+    EXPECT_EQ(annSeen["overallRecord"][0]["won"], 0) << annSeen.dump();
+    // The games stay in the games list and as past opponents.
+    EXPECT_EQ(m_social.opponents(ann).size(), 13u);
 }
 
 TEST_F(LeaderboardTest, AWeeklyRequestWithBadSwitchesIsRefused)

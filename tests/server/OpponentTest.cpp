@@ -45,8 +45,8 @@ protected:
 TEST_F(OpponentTest, RecordsCountWinsGiveUpsAndTiesFromBothSides)
 {
     const Login carol = m_server.createAccount("carol@example.com", "secret", "Carol");
-    m_social.gameGivenUp(m_ann, m_bob);
-    m_social.gameGivenUp(m_ann, m_bob);
+    m_social.gameWonByGiveUp(m_ann, m_bob);
+    m_social.gameWonByGiveUp(m_ann, m_bob);
     m_social.tiedGame(m_bob, m_ann);
 
     m_server.clock().advance(1);
@@ -58,7 +58,7 @@ TEST_F(OpponentTest, RecordsCountWinsGiveUpsAndTiesFromBothSides)
     const std::string winner = data["m_winner"];
     const int annWon = winner == m_ann.playerID, bobWon = winner == m_bob.playerID, tied = winner == "TIE";
 
-    m_social.gameGivenUp(carol, m_ann);
+    m_social.gameWonByGiveUp(carol, m_ann);
     // A withdrawn invitation counts for nobody.
     m_server.clock().advance(1);
     const std::string withdrawn = m_social.play().newGameID(m_ann);
@@ -109,8 +109,9 @@ TEST_F(OpponentTest, BrowseListsThePlayersOfTheLast30DaysAndTheComputer)
     const json named = m_social.browse(m_ann, true);
     ASSERT_EQ(aliasesOf(named), (std::vector<std::string> { "Newcomer", "Bob", "Computer" }))
         << "a give-up is no turn; the caller's old login is no activity";
-    EXPECT_EQ(named[1]["vsRecord"], json::array({ recordWithPoints(0, 1, 0, 0) }));
-    EXPECT_EQ(named[1]["overallRecord"], json::array({ record(1, 0, 0) }));
+    // Given up before any round was scored, the game counts on no record.
+    EXPECT_EQ(named[1]["vsRecord"], json::array({ recordWithPoints(0, 0, 0, 0) }));
+    EXPECT_EQ(named[1]["overallRecord"], json::array({ record(0, 0, 0) }));
 }
 
 TEST_F(OpponentTest, SearchFindsAliasesHoldingTheTextAndOnlyWhatItSpells)

@@ -8,7 +8,27 @@ namespace {
 
 using nlohmann::json;
 
-bool keepsItsNumber(const std::string& key) { return key == "m_rounds" || key == "m_fantasyLandLose"; }
+// The rounds, the multiplier and the switches; every other number is a point value.
+bool keepsItsNumber(const std::string& key)
+{
+    return key == "m_rounds" || key == "m_fantasyLandLose" || key == "m_pineapple" || key == "m_jokers"
+        || key == "m_fantasyLand" || key == "m_fantasyLandVisible" || key == "m_royaltiesOnLosingHand";
+}
+
+json levelled(json rules)
+{
+    for (auto& [key, value] : rules.items()) {
+        if (value.is_number() && !keepsItsNumber(key))
+            value = 0;
+        if (value.is_object()) {
+            for (auto& entry : value)
+                entry = 0;
+        }
+    }
+    return rules;
+}
+
+bool isOn(const json& value) { return value == true || value == 1; }
 
 }
 
@@ -23,22 +43,26 @@ std::string rulesWith(bool pineapple, bool jokers, int rounds)
 
 std::string levelRules(bool pineapple, bool jokers, int rounds)
 {
-    json rules = json::parse(rulesWith(pineapple, jokers, rounds));
-    for (auto& [key, value] : rules.items()) {
-        if (value.is_number() && !keepsItsNumber(key))
-            value = 0;
-        if (value.is_object()) {
-            for (auto& entry : value)
-                entry = 0;
-        }
-    }
-    return rules.dump();
+    return levelled(json::parse(rulesWith(pineapple, jokers, rounds))).dump();
 }
 
 std::string SocialTable::gameGivenUp(const Login& winner, const Login& loser, const std::string& rules)
 {
     m_server.clock().advance(1);
     const std::string gameID = m_play.startGame(winner, loser, rules);
+    const json reply = m_server.postAs(loser, "declineGame.php",
+        { { "playerID", loser.playerID }, { "gameID", gameID }, { "quit", "true" } });
+    EXPECT_EQ(reply["result"], true) << reply.dump();
+    return gameID;
+}
+
+std::string SocialTable::gameWonByGiveUp(const Login& winner, const Login& loser, const std::string& rules)
+{
+    m_server.clock().advance(1);
+    json twoRounds = levelled(json::parse(rules));
+    twoRounds["m_rounds"] = 2;
+    const std::string gameID = m_play.startGame(winner, loser, twoRounds.dump());
+    m_play.playRound(winner, loser, gameID, isOn(twoRounds.value("m_pineapple", json())));
     const json reply = m_server.postAs(loser, "declineGame.php",
         { { "playerID", loser.playerID }, { "gameID", gameID }, { "quit", "true" } });
     EXPECT_EQ(reply["result"], true) << reply.dump();

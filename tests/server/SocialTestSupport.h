@@ -20,8 +20,11 @@ public:
 
     PlayTable& play() { return m_play; }
 
-    // A game that `loser` gives up at once; `winner` created it. Its id.
+    // A game that `loser` gives up at once; `winner` created it. Its id. Such a game counts on no record.
     std::string gameGivenUp(const Login& winner, const Login& loser, const std::string& rules = rulesWith(false, false, 1));
+    // A game of two rounds (the rules' switches, no points) that `loser` gives up once the first
+    // is scored level, so `winner` wins it on the records. Its id.
+    std::string gameWonByGiveUp(const Login& winner, const Login& loser, const std::string& rules = rulesWith(false, false, 1));
     // A one-round game that ends level ("TIE"). Its id.
     std::string tiedGame(const Login& creator, const Login& invited, bool pineapple = true);
 

@@ -1,0 +1,100 @@
+#include "server/game/KnownFinish.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace server::game {
+
+namespace {
+
+constexpr HandRank NO_CAP = 0xffff;
+
+HandRank plainRank(const CardId* cards, int capacity, const HandTables& tables)
+{
+    return capacity == 3 ? tables.three(cards[0], cards[1], cards[2]) : tables.five(cards[0], cards[1], cards[2], cards[3], cards[4]);
+}
+
+// A full row's strength; a joker in it stands as the card that makes the row strongest within `cap`
+// (or weakest when no card keeps it within).
+HandRank rowRank(CardId* cards, int capacity, HandRank cap, const HandTables& tables)
+{
+    CardId* joker = std::find(cards, cards + capacity, JOKER_ID);
+    if (joker == cards + capacity)
+        return plainRank(cards, capacity, tables);
+    int suit = -1;
+    bool suited = true;
+    for (int index = 0; index < capacity; ++index) {
+        if (cards[index] == JOKER_ID)
+            continue;
+        if (suit < 0)
+            suit = suitIndexOf(cards[index]);
+        else if (suit != suitIndexOf(cards[index]))
+            suited = false;
+    }
+    suit = std::max(suit, 0);
+    // Suits matter only to a five-card row whose other cards share one: then both its suit and another.
+    const int suits = capacity == 5 && suited ? 2 : 1;
+    HandRank best = NO_CAP, lowest = NO_CAP;
+    for (int trial = 0; trial < suits; ++trial) {
+        for (int rank = 2; rank <= ACE; ++rank) {
+            *joker = cardId(rank, (suit + trial) & 3);
+            const HandRank strength = plainRank(cards, capacity, tables);
+            lowest = std::min(lowest, strength);
+            if (strength <= cap && (best == NO_CAP || strength > best))
+                best = strength;
+        }
+    }
+    *joker = JOKER_ID;
+    return best == NO_CAP ? lowest : best;
+}
+
+// The cards of `pool` chosen by `mask`, after the row's own.
+HandRank rankWith(const SimRow& row, std::span<const CardId> pool, unsigned mask, HandRank cap, const HandTables& tables)
+{
+    CardId cards[5];
+    int size = 0;
+    for (; size < row.size; ++size)
+        cards[size] = row.cards[size];
+    for (; mask; mask &= mask - 1)
+        cards[size++] = pool[static_cast<std::size_t>(std::countr_zero(mask))];
+    return rowRank(cards, row.capacity, cap, tables);
+}
+
+template <typename Visit>
+void forEachSubset(unsigned pool, int size, Visit visit)
+{
+    for (unsigned subset = pool;; subset = (subset - 1) & pool) {
+        if (std::popcount(subset) == size)
+            visit(subset);
+        if (subset == 0)
+            return;
+    }
+}
+
+}
+
+KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards, const FinishJudge& judge)
+{
+    const HandTables& tables = HandTables::get();
+    const SimRow& top = board.rows[SHORT];
+    const SimRow& middle = board.rows[MIDDLE];
+    const SimRow& bottom = board.rows[LONG];
+    const int bottomFree = bottom.capacity - bottom.size, middleFree = middle.capacity - middle.size;
+    const unsigned all = (1u << cards.size()) - 1;
+    KnownFinish best;
+    forEachSubset(all, bottomFree, [&](unsigned bottomCards) {
+        BoardRanks ranks;
+        ranks.rows[LONG] = rankWith(bottom, cards, bottomCards, NO_CAP, tables);
+        const unsigned rest = all & ~bottomCards;
+        forEachSubset(rest, middleFree, [&](unsigned middleCards) {
+            ranks.rows[MIDDLE] = rankWith(middle, cards, middleCards, ranks.rows[LONG], tables);
+            ranks.rows[SHORT] = rankWith(top, cards, rest & ~middleCards, ranks.rows[MIDDLE], tables);
+            const double value = judge(ranks);
+            if (value > best.value)
+                best = KnownFinish { value, ranks.isMisset(), ranks };
+        });
+    });
+    return best;
+}
+
+}
