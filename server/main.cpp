@@ -75,7 +75,7 @@ int serve(const http::ServerOptions& options)
     http::ConfigSource source = configSource(options);
     http::ServerSetup setup;
     setup.config = http::loadConfig(source);
-    setup.databasePath = options.databasePath;
+    setup.databasePath = options.databaseGiven || setup.config.database.empty() ? options.databasePath : setup.config.database;
     setup.threads = options.threads;
     setup.tlsCertificate = setup.config.tlsCertificate;
     setup.tlsKey = setup.config.tlsKey;
@@ -97,7 +97,7 @@ int serve(const http::ServerOptions& options)
         return 1;
     }
     std::cout << "tarrowind-server listening on " << scheme << "://" << options.host << ":" << port << "/tarrowind; database "
-              << databasePath << "; config " << describeConfig(source) << "; mail " << describeMail(config)
+              << store::printableLocation(databasePath) << "; config " << describeConfig(source) << "; mail " << describeMail(config)
               << std::endl;
 
     std::unique_ptr<accounts::MailSender> mailSender;

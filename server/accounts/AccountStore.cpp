@@ -47,13 +47,16 @@ std::optional<Account> AccountStore::findOne(store::Statement statement)
     return account;
 }
 
+// A write that reads an account waits for any other writer of it (PostgreSQL; see lockRow).
 std::optional<Account> AccountStore::findById(const std::string& playerID)
 {
+    m_db.lockRow("accounts", "player_id", playerID);
     return findOne(m_db.query(std::string(COLUMNS) + "WHERE player_id = ?", playerID));
 }
 
 std::optional<Account> AccountStore::findByEmail(const std::string& email)
 {
+    m_db.lockRow("accounts", "email_key", emailKey(email));
     return findOne(m_db.query(std::string(COLUMNS) + "WHERE email_key = ?", emailKey(email)));
 }
 

@@ -43,6 +43,10 @@ LoginThrottle::LoginThrottle(http::RequestContext& context, std::string_view ema
 std::optional<std::string> LoginThrottle::begin()
 {
     store::Transaction transaction(m_db);
+    // Guesses sent at once count one after the other (PostgreSQL; see lockName).
+    m_db.lockName(m_emailSubject);
+    if (m_peerSubject)
+        m_db.lockName(*m_peerSubject);
     m_db.query("DELETE FROM login_failures WHERE failed_at <= ?", m_now - WINDOW).run();
     if (auto wait = waitFor(m_db, m_emailSubject, FAILURES_PER_EMAIL, m_now))
         return "Too many wrong passwords were tried for this address.  Please try again in " + minutesText(*wait) + ".";

@@ -60,6 +60,7 @@ http::Reply resetPassword(const http::Form& form, http::RequestContext& context)
         password = makePassword(context.config);
 
     store::Transaction transaction(context.db);
+    context.db.lockName("reset:" + emailKey(address)); // resets asked for at once count one after the other
     PasswordResets resets(context.db);
     if (resets.countSince(emailKey(address), context.now() - HOUR) >= RESETS_PER_HOUR)
         return http::refusal(TOO_MANY);

@@ -114,6 +114,7 @@ Config parseConfig(const std::string& text)
             { "mailFolder", [&](auto& key, auto& value) { config.mailFolder = http::text(value, key, false); } },
             { "pbkdf2Iterations", [&](auto& key, auto& value) { config.pbkdf2Iterations = wholeNumber(value, key, 1, 10000000); } },
             { "baseUrl", [&](auto& key, auto& value) { config.baseUrl = http::text(value, key); } },
+            { "database", [&](auto& key, auto& value) { config.database = http::text(value, key, false); } },
             { "sessionExpiryDays", [&](auto& key, auto& value) { config.sessionExpiryDays = wholeNumber(value, key, 1, 36500); } },
             { "tlsCertificate", [&](auto& key, auto& value) { config.tlsCertificate = http::text(value, key); } },
             { "tlsKey", [&](auto& key, auto& value) { config.tlsKey = http::text(value, key); } },

@@ -38,6 +38,7 @@ struct Config {
     std::string mailFolder { "var/mail" };
     int pbkdf2Iterations { 100000 };
     std::string baseUrl;   // the public address of /tarrowind for mailed links; empty: where the server listens
+    std::string database;   // as --db takes it; --db wins when both are given
     SmtpSettings smtp;
     int sessionExpiryDays { 90 };   // a session unused this long is refused
     std::string tlsCertificate;   // PEM files for HTTPS; plain HTTP without them

@@ -2,6 +2,7 @@
 
 #include "server/http/Guard.h"
 #include "server/store/Migrations.h"
+#include "server/store/Retry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -190,7 +191,7 @@ HttpResponse GameServer::answerScript(const std::string& name, const std::string
     Reply reply;
     try {
         RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log };
-        reply = m_setup.scripts.at(name)(form, context);
+        reply = store::withRetries([&] { return m_setup.scripts.at(name)(form, context); });
     } catch (const Refusal& refused) {
         reply = refused.reply();
     } catch (const std::exception& failure) {
@@ -206,7 +207,7 @@ HttpResponse GameServer::answerPage(const std::string& name, const PageRequest& 
     Page page;
     try {
         RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log };
-        page = m_setup.pages.at(name)(pageRequest, context);
+        page = store::withRetries([&] { return m_setup.pages.at(name)(pageRequest, context); });
     } catch (const std::exception& failure) {
         m_log.error(name, failure.what());
         page = htmlPage(500, "Tarrowind", FAILED);

@@ -43,7 +43,7 @@ std::string serverHelp()
     return std::string("usage: tarrowind-server [OPTION]...\n"
                        "Serves the Tarrowind game server.\n\n"
                        "  --listen HOST:PORT  address to listen on; port 0 takes a free one (default 127.0.0.1:8421)\n"
-                       "  --db FILE           the database (default var/tarrowind.db)\n")
+                       "  --db FILE|URL       the database: a SQLite file or postgresql://... (default var/tarrowind.db)\n")
         + "  --config FILE       the config file (default $" + CONFIG_VARIABLE + ", then " + SYSTEM_CONFIG
         + ", then built-in settings)\n"
           "  --threads N         worker threads, 1 to 1024 (default 64)\n"
@@ -82,6 +82,7 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             }
         } else if (argument == "--db") {
             options.databasePath = value;
+            options.databaseGiven = true;
         } else if (argument == "--config") {
             options.configPath = value;
         } else {

@@ -10,7 +10,8 @@ namespace http {
 struct ServerOptions {
     std::string host { "127.0.0.1" };
     int port { 8421 };   // 0 takes a free port
-    std::string databasePath { "var/tarrowind.db" };
+    std::string databasePath { "var/tarrowind.db" };   // a SQLite file, sqlite:FILE or postgresql://...
+    bool databaseGiven { false };
     std::string configPath;   // empty: searched for (see findConfig)
     int threads { 64 };
     bool printOutbox { false };

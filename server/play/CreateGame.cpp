@@ -31,6 +31,7 @@ http::Reply createGame(const http::Form& form, http::RequestContext& context, co
     if (opponent == caller)
         throw http::Refusal("Choose an opponent other than yourself.");
     store::Transaction transaction(context.db);
+    context.db.lockRow("accounts", "player_id", caller); // one creation of the caller's at a time
     if (std::optional<GameRow> stored = GameStore(context.db).findGame(gameID)) {
         if (!isRepeat(*stored, caller, opponent, rules))
             throw http::Refusal("A game with this id exists already.");
@@ -52,6 +53,7 @@ http::Reply requestRandomGame(const http::Form& form, http::RequestContext& cont
         throw http::Refusal(*refusal);
     const std::string rules = requireRules(form);
     store::Transaction transaction(context.db);
+    context.db.lockRow("accounts", "player_id", caller); // one creation of the caller's at a time
     GameStore games(context.db);
     if (std::optional<GameRow> stored = games.findGame(gameID)) {
         if (!isRepeat(*stored, caller, std::nullopt, rules))

@@ -85,6 +85,8 @@ std::string statusText(GameStatus status)
 
 std::optional<GameRow> GameStore::findGame(const std::string& gameID)
 {
+    // A write about a game waits for any other writer of the same game (PostgreSQL; see lockRow).
+    m_db.lockRow("games", "game_id", gameID);
     std::vector<GameRow> found = readGames(
         m_db.query(std::string("SELECT ") + GAME_COLUMNS + " FROM games WHERE game_id = ?", gameID));
     if (found.empty())

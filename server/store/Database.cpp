@@ -1,55 +1,100 @@
 #include "server/store/Database.h"
 
+#include "server/store/PostgresEngine.h"
+#include "server/store/SqliteEngine.h"
+
 namespace store {
 
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 10000;
+// Statements built from data rather than fixed text would grow the cache without end.
+constexpr std::size_t MAX_CACHED_STATEMENTS = 512;
 
-[[noreturn]] void fail(sqlite3* db, const std::string& what)
+constexpr std::string_view SQLITE_PREFIX = "sqlite:";
+
+std::unique_ptr<Engine> openEngine(const std::string& location, WriterQueue* writers, WalSync* sync)
 {
-    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    if (isPostgresLocation(location))
+        return std::make_unique<PostgresEngine>(location);
+    return std::make_unique<SqliteEngine>(std::string(sqlitePath(location)), writers, sync);
 }
 
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql)
-    : m_db(db)
+std::string_view sqlitePath(std::string_view location)
 {
-    if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-        fail(db, "prepare");
+    if (location.starts_with(SQLITE_PREFIX))
+        location.remove_prefix(SQLITE_PREFIX.size());
+    return location;
+}
+
+bool isPostgresLocation(std::string_view location)
+{
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+std::string printableLocation(std::string_view location)
+{
+    std::string shown(location);
+    if (!isPostgresLocation(location))
+        return shown;
+    // postgresql://user:password@host/...
+    const std::size_t start = shown.find("://") + 3;
+    const std::size_t at = shown.find('@', start);
+    const std::size_t colon = shown.find(':', start);
+    if (at != std::string::npos && colon < at)
+        shown.replace(colon + 1, at - colon - 1, "***");
+    // ...?password=secret&...
+    for (std::size_t key = shown.find("password="); key != std::string::npos; key = shown.find("password=", key + 1)) {
+        const std::size_t value = key + 9;
+        const std::size_t end = std::min(shown.find('&', value), shown.size());
+        shown.replace(value, end - value, "***");
+    }
+    return shown;
+}
+
+Statement::Statement(Cursor& cached)
+    : m_cursor(&cached)
+{
+    m_cursor->setBusy(true);
+}
+
+Statement::Statement(std::unique_ptr<Cursor> owned)
+    : m_cursor(owned.get())
+    , m_owned(std::move(owned))
+{
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_statement);
+    if (!m_cursor)
+        return;
+    m_cursor->release();
+    m_cursor->setBusy(false);
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db)
-    , m_statement(other.m_statement)
+    : m_cursor(other.m_cursor)
+    , m_owned(std::move(other.m_owned))
 {
-    other.m_statement = nullptr;
+    other.m_cursor = nullptr;
 }
 
 Statement& Statement::bind(int index, std::string_view text)
 {
-    if (sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        fail(m_db, "bind");
+    m_cursor->bindText(index, text);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
-    if (sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
-        fail(m_db, "bind");
+    m_cursor->bindInteger(index, value);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::nullopt_t)
 {
-    if (sqlite3_bind_null(m_statement, index) != SQLITE_OK)
-        fail(m_db, "bind");
+    m_cursor->bindNull(index);
     return *this;
 }
 
@@ -60,12 +105,7 @@ Statement& Statement::bind(int index, const std::optional<std::string>& text)
 
 bool Statement::step()
 {
-    int status = sqlite3_step(m_statement);
-    if (status == SQLITE_ROW)
-        return true;
-    if (status == SQLITE_DONE)
-        return false;
-    fail(m_db, "step");
+    return m_cursor->step();
 }
 
 void Statement::run()
@@ -75,15 +115,12 @@ void Statement::run()
 
 bool Statement::isNull(int column) const
 {
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    return m_cursor->isNull(column);
 }
 
 std::string Statement::text(int column) const
 {
-    auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    if (!data)
-        return {};
-    return std::string(data, size_t(sqlite3_column_bytes(m_statement, column)));
+    return m_cursor->text(column);
 }
 
 std::optional<std::string> Statement::optionalText(int column) const
@@ -95,51 +132,66 @@ std::optional<std::string> Statement::optionalText(int column) const
 
 std::int64_t Statement::integer(int column) const
 {
-    return sqlite3_column_int64(m_statement, column);
+    return m_cursor->integer(column);
 }
 
-Database::Database(const std::string& path)
+Database::Database(const std::string& location, WriterQueue* writers, WalSync* sync)
+    : m_engine(openEngine(location, writers, sync))
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        std::string message = "open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory");
-        sqlite3_close(m_db);
-        throw DatabaseError(message);
-    }
-    sqlite3_busy_timeout(m_db, BUSY_TIMEOUT_MS);
-    sqlite3_extended_result_codes(m_db, 1);
-    try {
-        execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
-    } catch (...) {
-        sqlite3_close(m_db);
-        throw;
-    }
 }
 
 Database::~Database()
 {
-    sqlite3_close(m_db);
+    // Cursors belong to the engine's connection and end before it.
+    m_cursors.clear();
+}
+
+Statement Database::prepare(std::string_view sql)
+{
+    auto found = m_cursors.find(sql);
+    if (found != m_cursors.end()) {
+        if (!found->second->isBusy())
+            return Statement(*found->second);
+        // The same SQL already open further up the stack gets a cursor of its own.
+        return Statement(m_engine->prepare(sql));
+    }
+    auto cursor = m_engine->prepare(sql);
+    if (m_cursors.size() >= MAX_CACHED_STATEMENTS)
+        return Statement(std::move(cursor));
+    auto& kept = m_cursors[std::string(sql)];
+    kept = std::move(cursor);
+    return Statement(*kept);
 }
 
 void Database::execute(const std::string& sql)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : sqlite3_errmsg(m_db);
-        sqlite3_free(error);
-        throw DatabaseError("execute: " + message);
-    }
+    m_engine->execute(sql);
 }
 
 std::int64_t Database::changes() const
 {
-    return sqlite3_changes64(m_db);
+    return m_engine->changes();
+}
+
+void Database::lockRow(std::string_view table, std::string_view column, const std::string& key)
+{
+    if (!m_engine->locksRows())
+        return;
+    std::string sql = "SELECT 1 FROM ";
+    sql.append(table).append(" WHERE ").append(column).append(" = ? FOR UPDATE");
+    query(sql, key).run();
+}
+
+void Database::lockName(const std::string& name)
+{
+    if (m_engine->locksRows())
+        query("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))", name).run();
 }
 
 Transaction::Transaction(Database& db)
     : m_db(db)
 {
-    m_db.execute("BEGIN IMMEDIATE");
+    m_db.engine().begin();
 }
 
 Transaction::~Transaction()
@@ -147,15 +199,16 @@ Transaction::~Transaction()
     if (!m_open)
         return;
     try {
-        m_db.execute("ROLLBACK");
+        m_db.engine().rollback();
     } catch (const DatabaseError&) {
-        // SQLite already rolled back on the failure that brought us here.
+        // The engine already rolled back on the failure that brought us here.
     }
 }
 
 void Transaction::commit()
 {
-    m_db.execute("COMMIT");
+    // A failed commit leaves the transaction to the destructor's rollback.
+    m_db.engine().commit();
     m_open = false;
 }
 

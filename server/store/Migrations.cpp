@@ -1,5 +1,9 @@
 #include "server/store/Migrations.h"
 
+#include "server/store/Dialect.h"
+
+#include <algorithm>
+
 namespace store {
 
 namespace {
@@ -170,7 +174,9 @@ CREATE INDEX outbox_waiting ON outbox (sent_at, next_attempt_at);
 // and points * 2^32 / rounds in whole numbers: they order as the fractions do. Weeks start on
 // Monday 00:00 UTC (Unix time 345600 was one). The fill from the games already played reads their
 // stored JSON.
-const char* const STANDINGS_SCHEMA = R"sql(
+std::string standingsSchema(EngineKind engine)
+{
+    return std::string(R"sql(
 CREATE TABLE player_records (
     player_id TEXT PRIMARY KEY,
     won       INTEGER NOT NULL,
@@ -229,12 +235,12 @@ CREATE INDEX sessions_by_creation ON sessions (created_at);
 
 CREATE TEMP TABLE switches AS
 SELECT g.game_id,
-       (CASE WHEN json_valid(g.scoring_data) THEN CASE json_type(g.scoring_data, '$.m_pineapple')
-            WHEN 'true' THEN 1 WHEN 'integer' THEN json_extract(g.scoring_data, '$.m_pineapple') = 1
-            WHEN 'real' THEN json_extract(g.scoring_data, '$.m_pineapple') = 1.0 ELSE 0 END ELSE 0 END) AS pineapple,
-       (CASE WHEN json_valid(g.scoring_data) THEN CASE json_type(g.scoring_data, '$.m_jokers')
-            WHEN 'true' THEN 1 WHEN 'integer' THEN json_extract(g.scoring_data, '$.m_jokers') = 1
-            WHEN 'real' THEN json_extract(g.scoring_data, '$.m_jokers') = 1.0 ELSE 0 END ELSE 0 END) AS jokers
+       )sql")
+        + json::switchOn(engine, "g.scoring_data", "m_pineapple")
+        + R"sql( AS pineapple,
+       )sql"
+        + json::switchOn(engine, "g.scoring_data", "m_jokers")
+        + R"sql( AS jokers
 FROM games g;
 
 CREATE TEMP TABLE counted_sides AS
@@ -281,10 +287,16 @@ UPDATE opponent_records SET
 CREATE TEMP TABLE round_points AS
 SELECT r.game_id, r.scored_at, s.key AS player_id,
        CASE WHEN g.creator_id = s.key THEN g.invited_id ELSE g.creator_id END AS opponent_id,
-       json_extract(s.value, '$.roundFinal') AS points
+       )sql"
+        + json::memberNumber(engine, "s", "roundFinal")
+        + R"sql( AS points
 FROM rounds r JOIN games g ON g.game_id = r.game_id,
-     json_each(CASE WHEN json_valid(r.score_detail) THEN r.score_detail ELSE '{}' END) s
-WHERE r.score_detail IS NOT NULL AND s.type = 'object';
+     )sql"
+        + json::members(engine, "r.score_detail", "s")
+        + R"sql(
+WHERE r.score_detail IS NOT NULL AND )sql"
+        + json::memberIsObject(engine, "s")
+        + R"sql(;
 CREATE INDEX round_points_by_pair ON round_points (player_id, opponent_id);
 
 UPDATE opponent_records SET points = (SELECT COALESCE(SUM(p.points), 0) FROM round_points p
@@ -301,11 +313,6 @@ DROP TABLE round_points;
 DROP TABLE counted_sides;
 DROP TABLE switches;
 )sql";
-
-int versionOf(Database& db)
-{
-    auto statement = db.query("PRAGMA user_version");
-    return statement.step() ? int(statement.integer(0)) : 0;
 }
 
 }
@@ -318,26 +325,52 @@ const std::vector<Migration>& migrations()
         { 3, CHAT_SCHEMA },
         { 4, ACCOUNT_LIMITS_SCHEMA },
         { 5, OUTBOX_DELIVERY_SCHEMA },
-        { 6, STANDINGS_SCHEMA },
+        { 6, standingsSchema(EngineKind::SQLITE), standingsSchema(EngineKind::POSTGRESQL) },
     };
     return steps;
 }
 
+namespace {
+
+// Holds the schema lock for the span of the steps, so instances starting together take turns.
+class SchemaLock {
+public:
+    explicit SchemaLock(Engine& engine) : m_engine(engine) { m_engine.lockSchema(); }
+    ~SchemaLock()
+    {
+        try {
+            m_engine.unlockSchema();
+        } catch (const DatabaseError&) {
+            // A lock held by a lost connection ends with it.
+        }
+    }
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+private:
+    Engine& m_engine;
+};
+
+}
+
 void migrate(Database& db, const std::vector<Migration>& steps)
 {
-    int version = versionOf(db);
-    if (!steps.empty() && version > steps.back().number)
-        throw DatabaseError("the database was made by a newer server (schema version " + std::to_string(version) + ")");
-    for (const auto& step : steps) {
-        if (step.number <= version)
-            continue;
-        if (step.number != version + 1)
-            throw DatabaseError("schema step " + std::to_string(version + 1) + " is missing");
+    SchemaLock lock(db.engine());
+    const int latest = steps.empty() ? 0 : steps.back().number;
+    for (;;) {
+        // Read inside the step's transaction: another process may have gone ahead meanwhile.
         Transaction transaction(db);
-        db.execute(step.sql);
-        db.execute("PRAGMA user_version = " + std::to_string(step.number));
+        const int version = db.engine().schemaVersion();
+        if (version > latest)
+            throw DatabaseError("the database was made by a newer server (schema version " + std::to_string(version) + ")");
+        auto next = std::find_if(steps.begin(), steps.end(), [&](const Migration& step) { return step.number > version; });
+        if (next == steps.end())
+            return;
+        if (next->number != version + 1)
+            throw DatabaseError("schema step " + std::to_string(version + 1) + " is missing");
+        db.execute(db.kind() == EngineKind::POSTGRESQL && !next->postgresSql.empty() ? next->postgresSql : next->sql);
+        db.engine().setSchemaVersion(next->number);
         transaction.commit();
-        version = step.number;
     }
 }
 

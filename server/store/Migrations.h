@@ -1,6 +1,7 @@
 #pragma once
-// The schema as numbered steps. Each step runs once, in its own transaction, when the server
-// starts; PRAGMA user_version records the last step applied. Append new steps to the list in
+// The schema as numbered steps, the same on both engines. Each step runs once, in its own
+// transaction, when the server starts, one starting instance at a time; the engine records the
+// last step applied (SQLite's user_version, PostgreSQL's schema_version table). Append new steps to the list in
 // Migrations.cpp with the next number; never edit a step that has shipped.
 
 #include "server/store/Database.h"
@@ -16,6 +17,8 @@ inline constexpr const char* COMPUTER_PLAYER_ID = "computer";
 struct Migration {
     int number;
     std::string sql;
+    // Only where the engines must be told apart (reading stored JSON): PostgreSQL's text.
+    std::string postgresSql {};
 };
 
 const std::vector<Migration>& migrations();

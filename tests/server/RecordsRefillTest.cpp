@@ -57,8 +57,8 @@ protected:
         store::Database db(m_server.databasePath());
         db.execute("DROP TABLE player_records; DROP TABLE opponent_records; DROP TABLE weekly_records; "
                    "DROP TABLE weekly_points; DROP INDEX game_players_waiting; DROP INDEX game_players_by_turn; "
-                   "DROP INDEX sessions_by_creation; PRAGMA user_version = "
-            + std::to_string(RUNNING_TOTALS_STEP - 1));
+                   "DROP INDEX sessions_by_creation;");
+        db.engine().setSchemaVersion(RUNNING_TOTALS_STEP - 1);
         store::migrate(db);
     }
 };

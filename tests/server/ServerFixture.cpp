@@ -51,6 +51,24 @@ bool hasField(const Fields& fields, const std::string& name)
     return false;
 }
 
+constexpr const char* POSTGRES_VARIABLE = "TARROWIND_TEST_POSTGRES";
+
+std::string postgresCluster()
+{
+    const char* cluster = std::getenv(POSTGRES_VARIABLE);
+    return cluster ? cluster : "";
+}
+
+// The cluster's location names its database "postgres"; another database of the same cluster.
+std::string postgresDatabase(const std::string& cluster, const std::string& name)
+{
+    const std::string admin = "/postgres?";
+    const std::size_t at = cluster.find(admin);
+    if (at == std::string::npos)
+        throw std::runtime_error(std::string(POSTGRES_VARIABLE) + " must name the cluster's database postgres");
+    return cluster.substr(0, at) + "/" + name + "?" + cluster.substr(at + admin.size());
+}
+
 std::string buildDir()
 {
     const char* dir = std::getenv("TARROWIND_BUILD_DIR");
@@ -131,6 +149,36 @@ TemporaryFolder::~TemporaryFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+TestDatabase::TestDatabase(const std::filesystem::path& folder)
+{
+    const std::string cluster = postgresCluster();
+    if (cluster.empty()) {
+        m_location = (folder / "tarrowind.db").string();
+        return;
+    }
+    m_postgresName = "test_" + accounts::randomHex(12);
+    store::Database admin(cluster);
+    admin.execute("CREATE DATABASE " + m_postgresName);
+    m_location = postgresDatabase(cluster, m_postgresName);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_postgresName.empty())
+        return;
+    try {
+        store::Database admin(postgresCluster());
+        admin.execute("DROP DATABASE IF EXISTS " + m_postgresName + " WITH (FORCE)");
+    } catch (const std::exception& failure) {
+        ADD_FAILURE() << "cannot drop the test database " << m_postgresName << ": " << failure.what();
+    }
+}
+
+bool TestDatabase::onPostgres()
+{
+    return !postgresCluster().empty();
 }
 
 http::Config testConfig(const std::filesystem::path& folder)
@@ -263,7 +311,7 @@ TestServer::~TestServer()
 
 std::string TestServer::databasePath() const
 {
-    return (folder() / "tarrowind.db").string();
+    return m_database->location();
 }
 
 Login TestServer::createAccount(const std::string& email, const std::string& password, const std::string& alias)
@@ -297,7 +345,7 @@ std::vector<accounts::Mail> TestServer::outbox() const
     return accounts::Outbox(db, config().mailFolder).all();
 }
 
-ServerProcess::ServerProcess(const std::filesystem::path& folder)
+ServerProcess::ServerProcess(const std::filesystem::path& folder, const std::string& database)
 {
     http::Config config = testConfig(folder);
     writeConfigFile(config, folder / "server.conf");
@@ -306,7 +354,8 @@ ServerProcess::ServerProcess(const std::filesystem::path& folder)
     std::filesystem::remove(output);
     if (access(program.c_str(), X_OK) != 0)
         throw std::runtime_error(program + " is missing: build the tarrowind-server target");
-    std::vector<std::string> arguments { program, "--listen", "127.0.0.1:0", "--db", (folder / "tarrowind.db").string(),
+    std::vector<std::string> arguments { program, "--listen", "127.0.0.1:0", "--db",
+        database.empty() ? (folder / "tarrowind.db").string() : database,
         "--config", (folder / "server.conf").string(), "--threads", "8" };
     std::vector<char*> argv;
     for (auto& argument : arguments)

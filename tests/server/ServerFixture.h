@@ -59,6 +59,25 @@ private:
     std::filesystem::path m_path;
 };
 
+// The database of a test server: a SQLite file in the folder or, when the environment variable
+// TARROWIND_TEST_POSTGRES names a PostgreSQL cluster (pg_cluster.sh start prints the name), a new
+// database of that cluster, dropped at the end.
+class TestDatabase {
+public:
+    explicit TestDatabase(const std::filesystem::path& folder);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    // What --db and ServerSetup::databasePath take.
+    const std::string& location() const { return m_location; }
+    static bool onPostgres();
+
+private:
+    std::string m_location;
+    std::string m_postgresName;
+};
+
 // The config written for a test server, with the build's key and salt.
 http::Config testConfig(const std::filesystem::path& folder);
 void writeConfigFile(const http::Config& config, const std::filesystem::path& file);
@@ -125,16 +144,18 @@ public:
 
 private:
     std::unique_ptr<TemporaryFolder> m_folder { std::make_unique<TemporaryFolder>() };
+    std::unique_ptr<TestDatabase> m_database { std::make_unique<TestDatabase>(m_folder->path()) };
     std::unique_ptr<http::ManualClock> m_clock { std::make_unique<http::ManualClock>() };
     std::unique_ptr<std::ostringstream> m_log { std::make_unique<std::ostringstream>() };
     std::unique_ptr<http::GameServer> m_server;
     std::thread m_thread;
 };
 
-// The built tarrowind-server program, started on a free port; killing it keeps its folder.
+// The built tarrowind-server program, started on a free port; killing it keeps its folder and
+// its database (the SQLite file in the folder unless another is given).
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& folder);
+    explicit ServerProcess(const std::filesystem::path& folder, const std::string& database = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

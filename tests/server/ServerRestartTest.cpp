@@ -11,10 +11,11 @@ namespace {
 TEST(ServerRestart, KeepsEveryAcknowledgedAccountAfterSigkill)
 {
     TemporaryFolder folder;
+    TestDatabase database(folder.path());
     std::vector<Login> guests;
     std::vector<std::pair<std::string, std::string>> accounts;
     {
-        ServerProcess server(folder.path());
+        ServerProcess server(folder.path(), database.location());
         const ServerClient& client = server.client();
         for (int i = 0; i < 10; ++i)
             guests.push_back(client.createGuest());
@@ -27,7 +28,7 @@ TEST(ServerRestart, KeepsEveryAcknowledgedAccountAfterSigkill)
         EXPECT_TRUE(WIFSIGNALED(status));
     }
 
-    ServerProcess restarted(folder.path());
+    ServerProcess restarted(folder.path(), database.location());
     const ServerClient& client = restarted.client();
     for (const auto& guest : guests) {
         auto again = client.post("createLogin.php",

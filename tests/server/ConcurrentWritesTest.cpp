@@ -1,0 +1,48 @@
+// Writes sent at once about the same account end as if sent one after the other, on either
+// engine (on PostgreSQL through the account row each write locks first).
+
+#include "tests/server/ServerFixture.h"
+
+namespace servertest {
+namespace {
+
+TEST(ConcurrentWrites, OfPasswordChangesFromTheSameOldPasswordOneWins)
+{
+    TestServer server;
+    constexpr int SESSIONS = 4;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string email = "race" + std::to_string(attempt) + "@example.com";
+        const Login first = server.createAccount(email, "old");
+        std::vector<Login> sessions { first };
+        for (int i = 1; i < SESSIONS; ++i)
+            sessions.push_back({ first.playerID, server.logIn(email, "old").at("session"), email, first.digest });
+        std::vector<nlohmann::json> replies(SESSIONS);
+        std::vector<std::thread> senders;
+        for (int i = 0; i < SESSIONS; ++i) {
+            senders.emplace_back([&, i] {
+                replies[std::size_t(i)] = server.postAs(sessions[std::size_t(i)], "changePassword.php",
+                    { { "oldPassword", server.digest("old") }, { "newPassword", server.digest("new" + std::to_string(i)) },
+                        { "email", email } });
+            });
+        }
+        for (auto& sender : senders)
+            sender.join();
+        int winners = 0;
+        int winner = -1;
+        for (int i = 0; i < SESSIONS; ++i) {
+            if (replies[std::size_t(i)]["result"] == true) {
+                ++winners;
+                winner = i;
+            } else {
+                // Refused for the old password, or for a session the winner's change ended.
+                const std::string message = replies[std::size_t(i)].value("message", "");
+                EXPECT_TRUE(message == "Your old password is not correct." || message == "Please log in again.") << message;
+            }
+        }
+        ASSERT_EQ(winners, 1) << email;
+        EXPECT_EQ(server.logIn(email, "new" + std::to_string(winner))["result"], true);
+    }
+}
+
+}
+}
