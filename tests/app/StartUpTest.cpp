@@ -63,11 +63,12 @@ TEST(StartUp, PushRegistrationBeforeAnyLoginSendsAnEmptyPlayer)
             + app::urlencode(std::string_view(app::defaultConfig().m_appID)));
 }
 
-TEST(StartUp, WithoutNetworkSixAttemptsOneAlertAndNoScreen)
+TEST(StartUp, WithoutNetworkSixAttemptsOneAlertThenAskedAgainUntilTheServerAnswers)
 {
     Boot boot;
-    boot.responder = [](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
-        if (request.url == BASE_URL)
+    bool networkBack = false;
+    boot.responder = [&networkBack](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
+        if (request.url == BASE_URL && !networkBack)
             return shelltest::failure();
         return shelltest::reply("{}");
     };
@@ -80,10 +81,16 @@ TEST(StartUp, WithoutNetworkSixAttemptsOneAlertAndNoScreen)
     EXPECT_EQ(h.driver().alert()->buttons, std::vector<std::string> { "OK" });
     EXPECT_EQ(h.runtime().alerts().all().size(), 1u);
     ASSERT_TRUE(h.driver().pressAlert("OK"));
-    h.driver().advance(60000);
+    h.driver().idle();
     EXPECT_EQ(h.driver().scene(), "");
-    EXPECT_EQ(h.requestsTo(BASE_URL), 6u);
+    EXPECT_EQ(h.requestsTo(BASE_URL), 12u) << "OK asks the server again, six attempts more";
+    ASSERT_TRUE(h.driver().alert().has_value());
+    networkBack = true;
+    ASSERT_TRUE(h.driver().pressAlert("OK"));
+    h.driver().idle();
+    EXPECT_EQ(h.requestsTo(BASE_URL), 13u);
     EXPECT_FALSE(h.driver().alert().has_value());
+    EXPECT_EQ(h.driver().scene(), "scripts.Login");
 }
 
 TEST(StartUp, WithNoNetworkAtAllTheStartAndThePushRegistrationShareOneAlert)
@@ -97,7 +104,9 @@ TEST(StartUp, WithNoNetworkAtAllTheStartAndThePushRegistrationShareOneAlert)
     EXPECT_EQ(h.runtime().alerts().all().size(), 1u);
     ASSERT_TRUE(h.driver().pressAlert("OK"));
     h.driver().idle();
-    EXPECT_FALSE(h.driver().alert().has_value());
+    EXPECT_EQ(h.requestsTo(BASE_URL), 12u) << "start-up asks again";
+    EXPECT_EQ(h.requestsTo(std::string(BASE_URL) + "/registerDevice.php"), 6u) << "the registration does not";
+    EXPECT_EQ(h.runtime().alerts().all().size(), 1u);
 }
 
 TEST(StartUp, AnErrorPageStillEntersLogin)

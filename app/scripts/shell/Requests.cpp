@@ -13,6 +13,7 @@ struct Requests::Call {
     std::string body;
     ReplyListener listener;
     std::function<void()> onFailure;
+    std::function<void()> afterAlert;
     // The session the request went with: a refusal of an earlier session says nothing of the current one.
     std::optional<std::string> session;
     int resends { 0 };
@@ -46,6 +47,8 @@ void Requests::requestWithRetry(const std::string& url, RequestMethod, ReplyList
         call->listener = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(listener));
     if (params && params->onFailure)
         call->onFailure = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(params->onFailure));
+    if (params && params->afterAlert)
+        call->afterAlert = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(params->afterAlert));
     send(call);
 }
 
@@ -67,7 +70,7 @@ void Requests::onAttempt(const std::shared_ptr<Call>& call, const platform::Http
         }
         if (call->onFailure)
             call->onFailure();
-        showConnectionAlert();
+        showConnectionAlert(call->afterAlert);
         return;
     }
     if (handleRelogin(*call, reply))
@@ -76,8 +79,10 @@ void Requests::onAttempt(const std::shared_ptr<Call>& call, const platform::Http
         call->listener(reply);
 }
 
-void Requests::showConnectionAlert()
+void Requests::showConnectionAlert(std::function<void()> afterAlert)
 {
+    if (afterAlert)
+        m_afterConnectionAlert.push_back(std::move(afterAlert));
     platform::Runtime& runtime = m_context.runtime();
     auto scene = std::dynamic_pointer_cast<Screen>(runtime.scenes().getScene(runtime.scenes().currentSceneName()));
     if (scene && scene->listHelper())
@@ -87,7 +92,12 @@ void Requests::showConnectionAlert()
         if (shown.title == CONNECTION_ALERT_TITLE && shown.message == CONNECTION_ALERT_TEXT)
             return;
     }
-    runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" });
+    runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" }, [this](const platform::AlertResult&) {
+        std::vector<std::function<void()>> waiting = std::move(m_afterConnectionAlert);
+        m_afterConnectionAlert.clear();
+        for (auto& run : waiting)
+            run();
+    });
 }
 
 bool Requests::handleRelogin(const Call& call, const platform::HttpReply& reply)

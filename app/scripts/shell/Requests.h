@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -32,6 +33,9 @@ struct RequestParams {
     platform::Lifetime listenerLifetime { platform::Lifetime::Drawing };
     // Runs, with the same lifetime as the listener, when the last attempt failed (before the connection alert).
     std::function<void()> onFailure {};
+    // Runs, with the listener's lifetime, once the player has answered the connection alert that
+    // followed the last failed attempt (start-up tries again from there).
+    std::function<void()> afterAlert {};
 };
 
 class Requests {
@@ -49,11 +53,13 @@ private:
     struct Call;
     void send(const std::shared_ptr<Call>& call);
     void onAttempt(const std::shared_ptr<Call>& call, const platform::HttpReply& reply);
-    void showConnectionAlert();
+    void showConnectionAlert(std::function<void()> afterAlert);
     // A refusal asking for a new login is handled here for every screen; true when it was one.
     bool handleRelogin(const Call& call, const platform::HttpReply& reply);
 
     AppContext& m_context;
+    // What waits for the connection alert shown now: requests failing together share the one alert.
+    std::vector<std::function<void()>> m_afterConnectionAlert;
 };
 
 }

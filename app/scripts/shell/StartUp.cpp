@@ -28,9 +28,16 @@ void StartUp::run()
     countVisit();
     state.m_manager = choosePlatformManager(m_runtime, m_context->config().m_eulaUrl);
     listenForEvents();
-    m_context->requests().requestWithRetry(
-        state.m_url, RequestMethod::GET, [this](const platform::HttpReply& reply) { onStartupResponse(reply); },
-        RequestParams { .listenerLifetime = platform::Lifetime::App });
+    reachGameServer();
+}
+
+// Without an answer there is no screen to go on from, so once the connection alert is answered the
+// game server is asked again.
+void StartUp::reachGameServer()
+{
+    m_context->requests().requestWithRetry(m_context->state().m_url, RequestMethod::GET,
+        [this](const platform::HttpReply& reply) { onStartupResponse(reply); },
+        RequestParams { .listenerLifetime = platform::Lifetime::App, .afterAlert = [this] { reachGameServer(); } });
 }
 
 void StartUp::createState()

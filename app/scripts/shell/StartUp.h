@@ -38,6 +38,7 @@ public:
 
     AppContext& context() { return *m_context; }
 
+    void reachGameServer();
     void onStartupResponse(const platform::HttpReply& reply);
     void promptForRating();
     void onSystemEvent(const platform::SystemEvent& event);
