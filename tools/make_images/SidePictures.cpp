@@ -128,6 +128,10 @@ void card(Canvas& c, int x, int y, int w, int h, const std::string& code)
         return;
     }
     c.fillRoundedRect(x, y, w, h, 10, WHITE);
+    if (code == "RR") {
+        c.text("JOKER", x + w / 2, y + h / 2, h / 7, CARD_RED, true, true);
+        return;
+    }
     Colour ink = isRed(code) ? CARD_RED : CARD_BLACK;
     std::string rank = code.substr(0, code.size() - 1);
     c.text(rank, x + 8, y + 4, h / 4, ink);
@@ -188,9 +192,14 @@ bool drawGameplayPage(const std::filesystem::path& images)
         "4.  Press Done to send your turn.  The joker stands for any card you choose.",
         "5.  When both boards are full the round is scored and either player deals the next one.",
     };
-    c.fillRoundedRect(32, 140, PAGE_W - 64, 520, 18, PAPER);
+    // The box is as tall as its wrapped steps, so none runs out of it.
+    constexpr int SIZE = 28;
+    int bottom = y;
     for (const char* step : steps)
-        y = paragraph(c, step, 56, y + 14, PAGE_W - 112, 30, INK);
+        bottom += 14 + int(wrap(c, step, PAGE_W - 112, SIZE, false).size()) * SIZE * 13 / 10;
+    c.fillRoundedRect(32, 140, PAGE_W - 64, bottom - 140 + 20, 18, PAPER);
+    for (const char* step : steps)
+        y = paragraph(c, step, 56, y + 14, PAGE_W - 112, SIZE, INK);
     c.text("Your dealt cards", 60, 700, 32, WHITE);
     cardRow(c, 60, 750, { "AH", "10C", "7D", "JS", "RR" }, 108, 148);
     c.fillTriangle(330, 930, 394, 930, 362, 990, GOLD);
