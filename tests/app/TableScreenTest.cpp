@@ -49,7 +49,8 @@ std::string roundState(const json& game, json rules = json::object(), json extra
 // A logged-in player's app on the table, every table request answered by `answer`.
 struct Table {
     explicit Table(std::function<std::string(const platform::HttpRequest&)> answer, bool refresh = false,
-        json params = { { "gameID", "g1" }, { "roundID", 1 } })
+        json params = { { "gameID", "g1" }, { "roundID", 1 } },
+        std::function<bool(const platform::HttpRequest&)> fails = {})
         : harness(shelltest::Boot { .before = [refresh](app::AppContext& context) {
                                        if (refresh) {
                                            app::SettingsManager settings(context.runtime().documents());
@@ -57,7 +58,9 @@ struct Table {
                                            settings.save();
                                        }
                                    },
-            .responder = [answer](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
+            .responder = [answer, fails](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
+                if (fails && fails(request))
+                    return shelltest::failure();
                 if (request.url.find(".php") == std::string::npos)
                     return shelltest::reply("{}");
                 if (request.url.ends_with("registerDevice.php"))
@@ -174,6 +177,38 @@ TEST(TableScreen, DoneShowsOnceEveryCardIsPlacedAndOnlyResultOneIsAccepted)
         EXPECT_EQ(table.harness.requestsTo(TURN_URL), fetches + (row.accepted ? 0 : 1)) << row.result.dump();
         EXPECT_TRUE(table.driver().isShowing("It is Bob")) << row.result.dump();
     }
+}
+
+TEST(TableScreen, ATurnWhoseEveryAttemptFailedShowsTheRoundAsTheServerHoldsIt)
+{
+    bool networkDown = true;
+    Table table([](const platform::HttpRequest&) { return roundState(record(ME)); }, false,
+        { { "gameID", "g1" }, { "roundID", 1 } },
+        [&networkDown](const platform::HttpRequest& request) { return networkDown && request.url.ends_with("updateRound.php"); });
+    auto screen = std::dynamic_pointer_cast<app::GameScreen1>(table.harness.runtime().scenes().getScene(app::GAME_SCREEN_SCENE));
+    auto placeAll = [&] {
+        const auto& places = screen->dealtCards()->placement().rowPlaces();
+        std::vector<std::string> codes { "KS", "RR", "AD", "10C", "AC" };
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const auto& place = places[places.size() - 1 - i];
+            ASSERT_TRUE(table.driver().drag(codes[i], place.x + place.width / 2, place.y + place.height / 2));
+        }
+    };
+    placeAll();
+    size_t fetches = table.harness.requestsTo(TURN_URL);
+    ASSERT_TRUE(table.driver().tap("Done"));
+    table.driver().idle();
+    EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/updateRound.php"), 6u);
+    ASSERT_TRUE(table.driver().pressAlert("OK"));
+    table.driver().idle();
+    EXPECT_EQ(table.harness.requestsTo(TURN_URL), fetches + 1) << "the round is fetched again";
+    // The server never took the turn, so the cards are dealt again and can be placed and sent anew.
+    placeAll();
+    networkDown = false;
+    ASSERT_TRUE(table.shown("Done"));
+    ASSERT_TRUE(table.driver().tap("Done"));
+    table.driver().idle();
+    EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/updateRound.php"), 7u);
 }
 
 TEST(TableScreen, ScoreChipsFollowTheServersRoundScore)

@@ -528,10 +528,15 @@ void GameScreen1::updateRoundAfterDone()
 void GameScreen1::updateRound(const std::string& record)
 {
     m_listHelper->startSpinner(layer());
-    post("updateRound.php", roundBody(roundText(m_roundID), record), [this](const platform::HttpReply& reply) {
-        m_listHelper->stopSpinner();
-        afterUpdateRound(reply.body);
-    });
+    // A turn whose every attempt failed may or may not have reached the server: the round is fetched
+    // again, so the table shows what the server holds and the cards can be placed anew if need be.
+    post(
+        "updateRound.php", roundBody(roundText(m_roundID), record),
+        [this](const platform::HttpReply& reply) {
+            m_listHelper->stopSpinner();
+            afterUpdateRound(reply.body);
+        },
+        platform::Lifetime::Drawing, [this] { reloadRound(); });
 }
 
 void GameScreen1::afterUpdateRound(const std::string& text)
@@ -544,9 +549,14 @@ void GameScreen1::afterUpdateRound(const std::string& text)
         handleIsItMyTurnResponse(text);
         return;
     }
-    nlohmann::json params = { { "roundID", round } };
-    if (gameID)
-        params["gameID"] = *gameID;
+    reloadRound();
+}
+
+void GameScreen1::reloadRound()
+{
+    nlohmann::json params = { { "roundID", m_roundID } };
+    if (m_gameID)
+        params["gameID"] = *m_gameID;
     enterTable(params);
 }
 

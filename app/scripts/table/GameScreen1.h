@@ -102,6 +102,7 @@ private:
     void updateRoundAfterDone();
     void updateRound(const std::string& record);
     void afterUpdateRound(const std::string& reply);
+    void reloadRound();
     void onDeal();
 
     void transitionToRound(int round);
