@@ -31,6 +31,9 @@ constexpr double POLICY_CARD_COST = 8;
 // Held against an imagined finish that ends mis-set, beyond its score: knowing every card to come, the
 // imagined finish sets rows more safely than a player placing cards one by one can.
 constexpr double MISSET_AVERSION = 150;
+// In pineapple the card thrown away each turn leaves a player almost as free as one who knows the cards
+// to come, so the imagined finishes need less of a margin.
+constexpr double PINEAPPLE_MISSET_AVERSION = 24;
 // Held against an imagined finish whose cards, played as they come by the quick policy, end mis-set.
 constexpr double FRAGILE_AVERSION = 5;
 // Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
@@ -189,6 +192,8 @@ public:
         }
         judge.theirsInFantasyLand = m_view.opponentFantasy;
         const KnownFinish best = bestKnownFinish(board, mine.span(), judge);
+        if (m_model.pineapple())
+            return best.value - (best.misset ? PINEAPPLE_MISSET_AVERSION : 0);
         // The same cards played as they come by the quick policy: a placement that leaves the board
         // easy to mis-set when the cards are not known in advance is held to be worth less.
         SimBoard byPolicy = board;
@@ -273,7 +278,7 @@ double finishCost(const SimBoard& mine, const SimBoard& theirs, const ScoreModel
 {
     const double policyCard = POLICY_CARD_COST * (model.pineapple() ? 3 : 1);
     const int myFree = static_cast<int>(BOARD_SIZE) - mine.placed(), theirFree = static_cast<int>(BOARD_SIZE) - theirs.placed();
-    const double myPolicyCards = model.pineapple() ? 2.0 * myFree : myFree; // the finish as dealt, and kept in pineapple
+    const double myPolicyCards = myFree; // played as they come (in pineapple, to learn which it keeps)
     return FINISH_OVERHEAD + settingsOf(mine) + policyCard * myPolicyCards
         + (theirFree > MAX_KNOWN_PLACES ? policyCard * theirFree : settingsOf(theirs) + (model.pineapple() ? policyCard * theirFree : 0));
 }
