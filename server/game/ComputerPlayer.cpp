@@ -30,12 +30,12 @@ constexpr double POLICY_CARD_COST = 8;
 
 // Held against an imagined finish that ends mis-set, beyond its score: knowing every card to come, the
 // imagined finish sets rows more safely than a player placing cards one by one can.
-constexpr double MISSET_AVERSION = 150;
+constexpr double MISSET_AVERSION = 100;
 // In pineapple the card thrown away each turn leaves a player almost as free as one who knows the cards
 // to come, so the imagined finishes need less of a margin.
 constexpr double PINEAPPLE_MISSET_AVERSION = 24;
 // Held against an imagined finish whose cards, played as they come by the quick policy, end mis-set.
-constexpr double FRAGILE_AVERSION = 5;
+constexpr double FRAGILE_AVERSION = 2;
 // Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
 // finishes of the turns before hold it against theirs.
 constexpr double ENDGAME_MISSET_AVERSION = 30;
