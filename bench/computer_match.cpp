@@ -1,6 +1,7 @@
 // The computer against the earlier heuristic over many seeded rounds of the default, pineapple and
 // joker rules. Every game is played twice on the same decks with the seats swapped, so the luck of the
-// deal cancels out. Usage: bench_computer_match [--rounds N] [--threads T]   (N rounds per rules set)
+// deal cancels out. Usage: bench_computer_match [--rounds N] [--threads T] [--rules NAME]
+// (N rounds per rules set; --rules plays only the built-in set of that name)
 
 #include "HeuristicComputer.h"
 
@@ -141,14 +142,17 @@ int main(int argc, char** argv)
 {
     int rounds = 20000;
     int threads = 1;
+    std::vector<std::string> names { "Default", "Pineapple", "Wild Joker " };
     for (int index = 1; index + 1 < argc; ++index) {
         const std::string flag = argv[index];
         if (flag == "--rounds")
             rounds = std::max(1, std::atoi(argv[++index]));
         else if (flag == "--threads")
             threads = std::max(1, std::atoi(argv[++index]));
+        else if (flag == "--rules")
+            names = { argv[++index] };
     }
-    for (const char* name : { "Default", "Pineapple", "Wild Joker " })
+    for (const std::string& name : names)
         playMatch(name, rounds, threads);
     return 0;
 }

@@ -20,9 +20,25 @@ constexpr int MAX_KNOWN_PLACES = 8;
 // Boards with up to this many free places get the whole simulation budget.
 constexpr int FULL_BUDGET_PLACES = 5;
 
+// A board with this many free places or fewer, one card a turn, is finished by an exact search.
+constexpr int ENDGAME_PLACES = 3;
+
+// Looking at one imagined finish costs this many boards beyond those its known finishes search.
+constexpr double FINISH_OVERHEAD = 12;
+// One card played by the quick policy, in boards: it judges each free row for the card.
+constexpr double POLICY_CARD_COST = 8;
+
 // Held against an imagined finish that ends mis-set, beyond its score: knowing every card to come, the
 // imagined finish sets rows more safely than a player placing cards one by one can.
-constexpr double MISSET_AVERSION = 24;
+constexpr double MISSET_AVERSION = 100;
+// In pineapple the card thrown away each turn leaves a player almost as free as one who knows the cards
+// to come, so the imagined finishes need less of a margin.
+constexpr double PINEAPPLE_MISSET_AVERSION = 24;
+// Held against an imagined finish whose cards, played as they come by the quick policy, end mis-set.
+constexpr double FRAGILE_AVERSION = 2;
+// Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
+// finishes of the turns before hold it against theirs.
+constexpr double ENDGAME_MISSET_AVERSION = 30;
 
 std::uint64_t mix(std::uint64_t value)
 {
@@ -147,6 +163,8 @@ public:
     }
 
     const std::vector<CardId>& unseen() const { return m_unseen; }
+    const SimBoard& opponent() const { return m_opponent; }
+    const ScoreModel& model() const { return m_model; }
 
     // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards: both boards
     // set as well as they can be, knowing the cards they keep (in pineapple the quick policy chooses
@@ -174,7 +192,15 @@ public:
         }
         judge.theirsInFantasyLand = m_view.opponentFantasy;
         const KnownFinish best = bestKnownFinish(board, mine.span(), judge);
-        return best.value - (best.misset ? MISSET_AVERSION : 0);
+        if (m_model.pineapple())
+            return best.value - (best.misset ? PINEAPPLE_MISSET_AVERSION : 0);
+        // The same cards played as they come by the quick policy: a placement that leaves the board
+        // easy to mis-set when the cards are not known in advance is held to be worth less.
+        SimBoard byPolicy = board;
+        std::size_t from = 0;
+        completeBoard(byPolicy, deck, from, m_model);
+        const bool fragile = byPolicy.isComplete() && finishBoard(byPolicy, m_model, m_view.fantasy).ranks.isMisset();
+        return best.value - (best.misset ? MISSET_AVERSION : 0) - (fragile ? FRAGILE_AVERSION : 0);
     }
 
     // The other board finished on the `sample`th deal, as the fantasy-land search meets it.
@@ -234,6 +260,29 @@ private:
     std::vector<std::vector<CardId>> m_decks;
 };
 
+// The ways to share a board's free places out among its rows: what a known finish of it searches.
+double settingsOf(const SimBoard& board)
+{
+    double ways = 1;
+    int free = 0;
+    for (const SimRow& row : board.rows) {
+        for (int place = 1; place <= row.capacity - row.size; ++place)
+            ways = ways * ++free / place;
+    }
+    return ways;
+}
+
+// What one imagined finish costs, in boards looked at: both boards' known finishes and the cards the
+// quick policy plays (each of which weighs every free row for every card it may choose from).
+double finishCost(const SimBoard& mine, const SimBoard& theirs, const ScoreModel& model)
+{
+    const double policyCard = POLICY_CARD_COST * (model.pineapple() ? 3 : 1);
+    const int myFree = static_cast<int>(BOARD_SIZE) - mine.placed(), theirFree = static_cast<int>(BOARD_SIZE) - theirs.placed();
+    const double myPolicyCards = myFree; // played as they come (in pineapple, to learn which it keeps)
+    return FINISH_OVERHEAD + settingsOf(mine) + policyCard * myPolicyCards
+        + (theirFree > MAX_KNOWN_PLACES ? policyCard * theirFree : settingsOf(theirs) + (model.pineapple() ? policyCard * theirFree : 0));
+}
+
 // Successive halving: every survivor gets the same deals, the weaker half drops out after each stage.
 const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch& search, const ComputerBudget& budget)
 {
@@ -245,7 +294,10 @@ const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch
         ++stages;
     // A finish costs more the more places it fills: fewer of them where many places are free.
     const int free = BOARD_SIZE - candidates.front().board.placed();
-    const int simulations = free > FULL_BUDGET_PLACES ? budget.simulations * FULL_BUDGET_PLACES / free : budget.simulations;
+    int simulations = free > FULL_BUDGET_PLACES ? budget.simulations * FULL_BUDGET_PLACES / free : budget.simulations;
+    // A cap on the boards looked at, not on time, so that a seed replays the same on any machine.
+    const double cost = finishCost(candidates.front().board, search.opponent(), search.model());
+    simulations = std::min(simulations, static_cast<int>(budget.work / cost));
     const int perStage = std::max(1, simulations / stages);
     while (true) {
         const int target = alive.front()->samples + std::max(2, perStage / static_cast<int>(alive.size()));
@@ -261,15 +313,16 @@ const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch
     }
 }
 
-TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnSearch& search)
+// What each row strength is worth against the other board's likely finishes (the cards in `excluded`
+// kept out of them): its royalty and the row points it wins or loses on average.
+RowWorth rowWorthAgainstOpponent(const ScoreModel& model, TurnSearch& search, const std::vector<CardId>& excluded)
 {
-    // What each row strength is worth against the other board's likely finishes.
     const HandTables& tables = HandTables::get();
     std::array<std::vector<int>, 3> below;
     for (auto& counts : below)
         counts.assign(tables.rankCount() + 1, 0);
     for (int sample = 0; sample < FANTASY_SAMPLES; ++sample) {
-        const BoardRanks theirs = search.opponentFinish(sample, view.dealt);
+        const BoardRanks theirs = search.opponentFinish(sample, excluded);
         for (int row = SHORT; row <= LONG; ++row)
             ++below[row][theirs.rows[row] + 1];
     }
@@ -284,6 +337,75 @@ TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnS
             worth[row][rank] = model.royalty(row, static_cast<HandRank>(rank)) + model.win() * (2 * chance - 1);
         }
     }
+    return worth;
+}
+
+// The last few places of a board filled one card a turn, searched exactly: every card that may come
+// next, each put where it is worth most knowing only the cards seen so far.
+class EndgameSearch {
+public:
+    EndgameSearch(const ScoreModel& model, const RowWorth& worth, bool inFantasyLand, std::vector<CardId> unseen)
+        : m_model(model)
+        , m_worth(worth)
+        , m_inFantasyLand(inFantasyLand)
+        , m_unseen(std::move(unseen))
+    {
+    }
+
+    // The board's expected worth when its free places are filled from the unseen cards.
+    double expected(SimBoard& board)
+    {
+        if (board.isComplete())
+            return worthOf(board);
+        double total = 0;
+        int count = 0;
+        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+            if (m_used[index])
+                continue;
+            m_used[index] = true;
+            total += bestPlace(board, m_unseen[index]);
+            m_used[index] = false;
+            ++count;
+        }
+        return count ? total / count : worthOf(board);
+    }
+
+    // The most `card` is worth put in any free row of `board`.
+    double bestPlace(SimBoard& board, CardId card)
+    {
+        double best = -1e18;
+        for (int row = SHORT; row <= LONG; ++row) {
+            if (board.rows[row].isFull())
+                continue;
+            board.rows[row].add(card);
+            best = std::max(best, expected(board));
+            --board.rows[row].size;
+        }
+        return best;
+    }
+
+private:
+    double worthOf(const SimBoard& board) const
+    {
+        const BoardRanks ranks = finishBoard(board, m_model, m_inFantasyLand).ranks;
+        if (ranks.isMisset())
+            return m_model.ownWorth(ranks, m_inFantasyLand) - ENDGAME_MISSET_AVERSION;
+        double worth = m_model.earnsFantasyLand(ranks, m_inFantasyLand) ? m_model.fantasyWorth() : 0;
+        for (int row = SHORT; row <= LONG; ++row)
+            worth += m_worth[row][ranks.rows[row]];
+        return worth;
+    }
+
+    const ScoreModel& m_model;
+    const RowWorth& m_worth;
+    bool m_inFantasyLand;
+    std::vector<CardId> m_unseen;
+    std::array<bool, CARD_IDS + 1> m_used {};
+};
+
+TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnSearch& search)
+{
+    const RowWorth worth = rowWorthAgainstOpponent(model, search, view.dealt);
     const FantasySetting setting = setWholeHand(view.dealt, worth, model);
     TurnPlay play;
     for (int row = SHORT; row <= LONG; ++row) {
@@ -294,6 +416,27 @@ TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnS
         play.discard = codeOf(*setting.discard);
     if (setting.jokerCard)
         play.jokerValue = codeOf(*setting.jokerCard);
+    return play;
+}
+
+
+// The placement of a single card that is worth most when the board's last places are searched exactly.
+TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search, std::vector<Candidate>& candidates)
+{
+    const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
+    EndgameSearch endgame(model, worth, view.fantasy, search.unseen());
+    const Candidate* best = nullptr;
+    double bestValue = -1e18;
+    for (Candidate& candidate : candidates) {
+        const double value = endgame.expected(candidate.board);
+        if (value > bestValue) {
+            bestValue = value;
+            best = &candidate;
+        }
+    }
+    TurnPlay play = best->play;
+    if (best->board.isComplete() && best->board.jokerRow() >= 0)
+        play.jokerValue = codeOf(finishBoard(best->board, model, view.fantasy).jokerCard);
     return play;
 }
 
@@ -308,6 +451,8 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     std::vector<Candidate> candidates = candidatesOf(view);
     if (candidates.empty())
         return {};
+    if (view.discards == 0 && view.dealt.size() == 1 && static_cast<int>(BOARD_SIZE - view.placed()) <= ENDGAME_PLACES)
+        return playEndgame(view, model, search, candidates);
     // Never leave the board past saving while some placement keeps it.
     std::vector<bool> savable(candidates.size());
     for (std::size_t index = 0; index < candidates.size(); ++index)
@@ -320,6 +465,14 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
         }
         candidates = std::move(kept);
     }
+    // A made hand above a weaker row is how most mis-sets begin: kept only when every placement makes one.
+    std::vector<Candidate> ordered;
+    for (const Candidate& candidate : candidates) {
+        if (madeHandsInOrder(candidate.board, model))
+            ordered.push_back(candidate);
+    }
+    if (!ordered.empty())
+        candidates = std::move(ordered);
     for (Candidate& candidate : candidates)
         candidate.prior = boardPromise(candidate.board, model);
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.prior > b.prior; });

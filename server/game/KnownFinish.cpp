@@ -1,6 +1,7 @@
 #include "server/game/KnownFinish.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace server::game {
@@ -60,14 +61,29 @@ HandRank rankWith(const SimRow& row, std::span<const CardId> pool, unsigned mask
     return rowRank(cards, row.capacity, cap, tables);
 }
 
+// Each subset of `pool` with `size` members, by Gosper's walk over the combinations of its members.
 template <typename Visit>
 void forEachSubset(unsigned pool, int size, Visit visit)
 {
-    for (unsigned subset = pool;; subset = (subset - 1) & pool) {
-        if (std::popcount(subset) == size)
-            visit(subset);
-        if (subset == 0)
-            return;
+    std::array<unsigned, 32> bits {};
+    const int members = std::popcount(pool);
+    std::size_t index = 0;
+    for (unsigned rest = pool; rest; rest &= rest - 1)
+        bits[index++] = rest & -rest;
+    if (size > members)
+        return;
+    if (size == 0) {
+        visit(0u);
+        return;
+    }
+    const unsigned end = 1u << members;
+    for (unsigned pick = (1u << size) - 1; pick < end;) {
+        unsigned subset = 0;
+        for (unsigned chosen = pick; chosen; chosen &= chosen - 1)
+            subset |= bits[static_cast<std::size_t>(std::countr_zero(chosen))];
+        visit(subset);
+        const unsigned low = pick & -pick, ripple = pick + low;
+        pick = ripple | (((pick ^ ripple) >> 2) / low);
     }
 }
 

@@ -232,6 +232,17 @@ FinishedBoard finishBoard(const SimBoard& board, const ScoreModel& model, bool i
     return finished;
 }
 
+bool madeHandsInOrder(const SimBoard& board, const ScoreModel& model)
+{
+    const std::array<RowEval, 3> rows { evaluateRow(board.rows[SHORT], SHORT, model), evaluateRow(board.rows[MIDDLE], MIDDLE, model),
+        evaluateRow(board.rows[LONG], LONG, model) };
+    for (int row = SHORT; row < LONG; ++row) {
+        if (rows[row].made >= 1 && rows[row].made > rows[row + 1].made)
+            return false;
+    }
+    return true;
+}
+
 double boardPromise(const SimBoard& board, const ScoreModel& model)
 {
     const std::array<RowEval, 3> rows { evaluateRow(board.rows[SHORT], SHORT, model), evaluateRow(board.rows[MIDDLE], MIDDLE, model),

@@ -69,6 +69,9 @@ FinishedBoard finishBoard(const SimBoard& board, const ScoreModel& model, bool i
 // rows out of order cost what a mis-set would.
 double boardPromise(const SimBoard& board, const ScoreModel& model);
 
+// Whether no row holds a made hand (a pair or better) stronger than what the row below it holds now.
+bool madeHandsInOrder(const SimBoard& board, const ScoreModel& model);
+
 // The policy's play of one turn's cards onto the board (the last `discards` worst ones thrown away).
 void placeGreedily(SimBoard& board, const CardId* cards, int count, int discards, const ScoreModel& model);
 

@@ -17,13 +17,16 @@ namespace {
 const std::string HUMAN = "human";
 const std::string COMPUTER = "computer";
 
+// A light budget keeps the sanitized test runs short; the choices are made the same way as at full budget.
+const ComputerBudget SMALL { 400, 12 };
+
 struct Tally {
     int boards { 0 };
     int missets { 0 };
 };
 
 // Two computers play a whole game of every built-in variant from a seed.
-Tally playGames(const std::string& rulesName, std::uint64_t firstSeed, int games, int rounds)
+Tally playGames(const std::string& rulesName, std::uint64_t firstSeed, int games, int rounds, const ComputerBudget& budget)
 {
     const ScoringRules scoring = rules(builtinRules(rulesName));
     Tally tally;
@@ -32,7 +35,7 @@ Tally playGames(const std::string& rulesName, std::uint64_t firstSeed, int games
         Game game = startGame(newInvitation("1", HUMAN, COMPUTER), scoring, seed).value();
         for (int round = 1; round <= rounds; ++round) {
             while (game.isPlaying()) {
-                TurnOutcome outcome = playComputerTurns(game, scoring, seed + round, *game.m_whosTurn);
+                TurnOutcome outcome = playComputerTurns(game, scoring, seed + round, *game.m_whosTurn, budget);
                 EXPECT_EQ(outcome.verdict, TurnVerdict::ACCEPTED) << outcome.message;
                 if (outcome.verdict != TurnVerdict::ACCEPTED)
                     return tally;
@@ -56,7 +59,7 @@ TEST(GameComputer, PlaysWholeRoundsOfEveryVariantAndRarelyMissets)
 {
     Tally all;
     for (const char* name : { "Default", "Fantasy Land", "Wild Joker ", "Pineapple", "Wild Pineapple" }) {
-        const Tally tally = playGames(name, 100, 1, 2);
+        const Tally tally = playGames(name, 100, 1, 2, SMALL);
         EXPECT_EQ(tally.boards, 4) << name;
         all.boards += tally.boards;
         all.missets += tally.missets;
@@ -147,8 +150,6 @@ TEST(GameComputer, PlaysAGameAgainstAPersonToTheEnd)
 }
 
 namespace {
-
-const ComputerBudget SMALL { 160, 8 };
 
 TarrowindHand afterPlay(TarrowindHand hand, const TurnPlay& play)
 {

@@ -187,17 +187,18 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
         const TarrowindHand& hand = *outcome.game.hand(player);
         return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
     };
-    // The creator's eights on top beat its ace-high middle: mis-set, it loses all three rows and the
-    // scoop (1 + 1 + 1 + 3); the other board's jack-high, fours and trips earn no royalty here.
-    ASSERT_EQ(rowsOf(CREATOR), "8H|KD|8D / 5C|KC|QC|3D|AD / 2S|KS|QS|4S|7S");
-    ASSERT_EQ(rowsOf(INVITED), "10H|JS|7C / QD|5D|10D|4C|4D / 6C|6S|6D|3H|2D");
+    // The creator's king-high top, ace-high middle and spade flush beat the other board's ten-high,
+    // queen-high and trip sixes: all three rows and the scoop (1 + 1 + 1 + 3) and the flush's royalty
+    // of 4 at the bottom; trips at the bottom earn none.
+    ASSERT_EQ(rowsOf(CREATOR), "KD|3D|8D / 5C|KC|8H|QC|AD / 2S|KS|QS|4S|7S");
+    ASSERT_EQ(rowsOf(INVITED), "10H|4C|7C / QD|5D|JS|4D|3H / 6C|6S|10D|6D|2D");
     EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
-        "creator":{"misset":"true","scoop":-3,"shortHandStandard":-1,"middleHandStandard":-1,"longHandStandard":-1,
-            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-6,"fantasy":false},
-        "invited":{"misset":"false","scoop":3,"shortHandStandard":1,"middleHandStandard":1,"longHandStandard":1,
-            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":6,"fantasy":false}})"));
-    EXPECT_EQ(outcome.game.total(CREATOR), -6);
-    EXPECT_EQ(outcome.game.total(INVITED), 6);
+        "creator":{"misset":"false","scoop":3,"shortHandStandard":1,"middleHandStandard":1,"longHandStandard":1,
+            "shortHand":0,"middleHand":0,"longHand":4,"punishmentBonus":false,"roundFinal":10,"fantasy":false},
+        "invited":{"misset":"false","scoop":-3,"shortHandStandard":-1,"middleHandStandard":-1,"longHandStandard":-1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-10,"fantasy":false}})"));
+    EXPECT_EQ(outcome.game.total(CREATOR), 10);
+    EXPECT_EQ(outcome.game.total(INVITED), -10);
 }
 
 TEST(GameRound, GivingUpEndsTheGameForTheOtherPlayer)
