@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "server/accounts/Crypto.h"
 #include "server/http/Config.h"
+#include "server/Scripts.h"
 #include "server/http/GameServer.h"
 
 #include <httplib.h>
@@ -70,7 +71,7 @@ private:
 
 inline http::Config benchConfig(const std::filesystem::path& folder)
 {
-    http::Config config = http::loadConfig(std::string(buildsettings::BUILD_DIR) + "/tarrowind-server.conf");
+    http::Config config = http::builtinConfig();
     config.pbkdf2Iterations = 1000; // guests are made by the thousand; PBKDF2 is not what is measured
     config.mailFolder = (folder / "mail").string();
     return config;
@@ -86,6 +87,7 @@ public:
         setup.databasePath = databasePath;
         setup.log = &m_quiet;
         setup.threads = threads;
+        server::addAllScripts(setup.scripts, setup.pages);
         m_server = std::make_unique<http::GameServer>(setup);
         m_port = m_server->bind("127.0.0.1", 0);
         m_thread = std::thread([this] { m_server->listen(); });

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     std::ostringstream quiet;
     http::ServerSetup setup;
-    setup.config = http::loadConfig(std::string(buildsettings::BUILD_DIR) + "/tarrowind-server.conf");
+    setup.config = http::builtinConfig();
     setup.config.mailFolder = (folder / "mail").string();
     setup.databasePath = (folder / "bench.db").string();
     setup.log = &quiet;
