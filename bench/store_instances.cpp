@@ -6,6 +6,8 @@
 // The PostgreSQL cluster is started for the run (tests/server/pg_cluster.sh, with fsync on).
 
 #include "BuildSettings.h"
+#include "bench/ServerBench.h"
+#include "server/game/Card.h"
 #include "server/Scripts.h"
 #include "server/accounts/Crypto.h"
 #include "server/http/GameServer.h"
@@ -62,34 +64,6 @@ Options parseOptions(int argc, char** argv)
     return options;
 }
 
-std::string encode(const std::string& value)
-{
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += DIGITS[c >> 4];
-            out += DIGITS[c & 15];
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> codes;
-    std::stringstream in(text);
-    std::string code;
-    while (std::getline(in, code, '|')) {
-        if (!code.empty())
-            codes.push_back(code);
-    }
-    return codes;
-}
-
 // The built-in "Default" rules with many rounds, so a game lasts.
 std::string benchRules()
 {
@@ -131,7 +105,7 @@ public:
             fields.emplace_back("session", who->session);
         std::string body;
         for (const auto& [name, value] : fields)
-            body += (body.empty() ? "" : "&") + name + "=" + encode(value);
+            body += (body.empty() ? "" : "&") + name + "=" + bench::encode(value);
         auto& connection = *m_connections[m_random() % m_connections.size()];
         auto result = connection.Post(("/tarrowind/" + script).c_str(), body, "application/x-www-form-urlencoded");
         json reply = result ? json::parse(result->body, nullptr, false) : json();
@@ -165,8 +139,8 @@ std::string placedTurn(const json& state, const std::string& player)
     json hand = json::parse(game["m_playerHands"][player].get<std::string>());
     std::vector<std::string> rows[3];
     for (int row = 0; row < 3; ++row)
-        rows[row] = split(hand.value(ROW_KEYS[row], ""));
-    for (const std::string& card : split(hand.value("m_playableCards", ""))) {
+        rows[row] = server::game::splitCodes(hand.value(ROW_KEYS[row], ""));
+    for (const std::string& card : server::game::splitCodes(hand.value("m_playableCards", ""))) {
         for (int row = 2; row >= 0; --row) {
             if (rows[row].size() < CAPACITY[row]) {
                 rows[row].push_back(card == "RR" && rows[0].size() + rows[1].size() + rows[2].size() == 12 ? "AS" : card);
