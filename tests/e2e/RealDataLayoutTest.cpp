@@ -2,6 +2,7 @@
 // layout check holds each one (no text off the screen or its list, over another text or a button), and
 // each is kept as a screenshot to look at.
 
+#include "Settle.h"
 #include "RealData.h"
 
 #include "app/config/AppConfig.h"
@@ -97,17 +98,7 @@ public:
     }
 
     // Until no request is under way and nothing moves.
-    void settle()
-    {
-        platform::Runtime& runtime = m_driver->runtime();
-        for (int round = 0; round < 500; ++round) {
-            m_driver->idle();
-            if (runtime.requestsInFlight() == 0 && runtime.isQuiet())
-                return;
-            runtime.http().wait(10);
-            runtime.runOnce();
-        }
-    }
+    void settle() { e2etest::settle(*m_driver); }
 
 private:
     std::unique_ptr<app::StartUp> m_startUp;

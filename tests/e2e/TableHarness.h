@@ -2,6 +2,7 @@
 // The real game server on a free loopback port and real apps offscreen talking to it over HTTP: players
 // made through the protocol, games created and accepted, then played on the table as a person would.
 
+#include "Settle.h"
 #include "BuildSettings.h"
 #include "tests/TestArtifacts.h"
 #include "app/config/AppConfig.h"
@@ -165,17 +166,7 @@ public:
     }
 
     // Until no request is under way and nothing moves.
-    void settle()
-    {
-        platform::Runtime& runtime = m_driver->runtime();
-        for (int round = 0; round < 500; ++round) {
-            m_driver->idle();
-            if (runtime.requestsInFlight() == 0 && runtime.isQuiet())
-                return;
-            runtime.http().wait(10);
-            runtime.runOnce();
-        }
-    }
+    void settle() { e2etest::settle(*m_driver); }
 
     std::shared_ptr<app::GameScreen1> table()
     {

@@ -1,6 +1,7 @@
 // The whole game as two people play it: two real apps offscreen against the real game server on
 // loopback, driven only through their screens, from making the accounts to a finished two-round game
 // and a chat message waiting in the games list.
+#include "Settle.h"
 #include "tests/server/ServerFixture.h"
 #include "tests/TestArtifacts.h"
 
@@ -65,17 +66,7 @@ public:
     std::string playerID() { return m_startUp->context().state().m_playerID.value_or(""); }
 
     // Until no request is under way and nothing moves.
-    void settle()
-    {
-        platform::Runtime& runtime = m_driver->runtime();
-        for (int round = 0; round < 500; ++round) {
-            m_driver->idle();
-            if (runtime.requestsInFlight() == 0 && runtime.isQuiet())
-                return;
-            runtime.http().wait(10);
-            runtime.runOnce();
-        }
-    }
+    void settle() { e2etest::settle(*m_driver); }
 
     void tap(const std::string& text)
     {
