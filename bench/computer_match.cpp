@@ -5,6 +5,7 @@
 
 #include "HeuristicComputer.h"
 
+#include "records/ScoringRules.h"
 #include "server/game/ComputerPlayer.h"
 
 #include <nlohmann/json.hpp>
@@ -26,17 +27,14 @@ namespace {
 const std::string NEW = "new";
 const std::string OLD = "old";
 
+// The built-in rules set of that name, as the app and server carry it.
 std::string builtinRules(const std::string& name)
 {
-    const char* source = std::getenv("TARROWIND_SOURCE_DIR");
-    std::ifstream file(std::string(source ? source : ".") + "/data/builtin_scoring_rules.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    for (const auto& set : nlohmann::json::parse(text.str())) {
-        if (set.at("name") == name)
-            return set.at("data").get<std::string>();
+    for (const auto& set : app::ScoringRules::builtinSets()) {
+        if (set.name == name)
+            return set.data;
     }
-    std::fprintf(stderr, "no built-in rules named %s (run from the source folder)\n", name.c_str());
+    std::fprintf(stderr, "no built-in rules named %s\n", name.c_str());
     std::exit(2);
 }
 
