@@ -227,6 +227,7 @@ void GameScreen1::layoutObjects()
     if (whoseTurn == ROUND_DONE || whoseTurn == GAME_DONE) {
         ScoreChips chips(m_context.runtime().display(), m_drawn->m_measurements, m_listHelper->getMeasurements().fontName);
         chips.drawScoring(*m_drawn->m_game, m_drawn->m_scoring, m_drawn->m_playerGroups, m_drawn->m_howToScore);
+        keepHintsClearOf(chips.chips());
     }
     if (m_drawn->m_game->isItMyTurn(playerID())) {
         drawMyTurn();
@@ -321,7 +322,11 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     const std::string& font = m_listHelper->getMeasurements().fontName;
     // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
     // sides so that they stay centred.
-    double side = std::max(m.nextButton.x + m.nextButton.width, m.card.width) + 0.25 * m.chipSize;
+    size_t dealt = 0;
+    for (const std::string& id : m_drawn->m_game ? m_drawn->m_game->getHandPlayers() : std::vector<std::string> {})
+        if (const TarrowindHand* hand = m_drawn->m_game->getPlayerHand(id))
+            dealt = std::max(dealt, hand->getPlayableCards().size());
+    double side = std::max(m.nextButton.x + m.nextButton.width, m.dealtCardsWidth(dealt)) + 0.25 * m.chipSize;
     platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
         .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
     auto line1 = display.newText(layer(), line);
@@ -339,14 +344,22 @@ void GameScreen1::drawOtherPlayersCards(const std::string& id)
     if (!hand)
         return;
     TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
-    // The rule-set icons in the bottom-right corner move left of the opponent's cards, which fill it.
+    keepHintsClearOf(board.drawOtherPlayersCards(layer(), *hand));
+}
+
+// The rule-set icons in the bottom-right corner move left of the opponent's cards or the score chips
+// that share it.
+void GameScreen1::keepHintsClearOf(std::vector<std::shared_ptr<platform::DisplayObject>> objects)
+{
     auto hints = m_drawn->m_displayObjects.find("scoringHints");
-    for (auto& image : board.drawOtherPlayersCards(layer(), *hand)) {
-        if (hints == m_drawn->m_displayObjects.end() || !hints->second)
-            continue;
-        platform::DisplayObject& icons = *hints->second;
+    if (hints == m_drawn->m_displayObjects.end() || !hints->second)
+        return;
+    platform::DisplayObject& icons = *hints->second;
+    std::sort(objects.begin(), objects.end(),
+        [](const auto& a, const auto& b) { return a->contentBounds().right > b->contentBounds().right; });
+    for (const auto& object : objects) {
         platform::Bounds a = icons.contentBounds();
-        platform::Bounds b = image->contentBounds();
+        platform::Bounds b = object->contentBounds();
         if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
             icons.setX(icons.x() - (a.right - b.left) - 5);
     }

@@ -106,6 +106,7 @@ void ScoreChips::drawScoringLabel(const std::shared_ptr<platform::Group>& group,
     if (!labelOnly) {
         auto chip = m_display.newImage(group, pictureOf(kind), c, c);
         chip->setPosition(x, y);
+        m_chips.push_back(chip);
     }
     centredText(group, text, x, y, text == "QUIT" ? platform::BLACK : platform::WHITE);
 }
@@ -117,6 +118,7 @@ void ScoreChips::drawRoundTotal(const std::shared_ptr<platform::Group>& group, c
     const double side = m_measurements.bigChipSize;
     auto chip = m_display.newImage(group, number && *number < 0 ? RED_BIG_CHIP : GREEN_BIG_CHIP, side, side);
     chip->setPosition(x, y);
+    m_chips.push_back(chip);
     centredText(group, valueText(value), x, y, platform::WHITE);
 }
 
@@ -125,6 +127,7 @@ void ScoreChips::drawFantasyLand(const std::shared_ptr<platform::Group>& group, 
     const double side = m_measurements.bigChipSize;
     auto chip = m_display.newImage(group, FANTASY_LAND_CHIP, side, side);
     chip->setPosition(x, y);
+    m_chips.push_back(chip);
 }
 
 void ScoreChips::centredText(const std::shared_ptr<platform::Group>& group, const std::string& text, double x,

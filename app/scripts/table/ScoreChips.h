@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -37,6 +38,8 @@ public:
         ChipKind kind);
     void drawRoundTotal(const std::shared_ptr<platform::Group>& group, const nlohmann::json& value, double x, double y);
     void drawFantasyLand(const std::shared_ptr<platform::Group>& group, double x, double y);
+    // Every chip picture drawn so far, so that what shares the corner can keep clear of them.
+    const std::vector<std::shared_ptr<platform::DisplayObject>>& chips() const { return m_chips; }
 
 private:
     void drawPlayer(const std::shared_ptr<platform::Group>& group, const nlohmann::json& score, const BoardRows& rows,
@@ -47,6 +50,7 @@ private:
     platform::Display& m_display;
     const TableMeasurements& m_measurements;
     std::string m_font;
+    std::vector<std::shared_ptr<platform::DisplayObject>> m_chips {};
 };
 
 // A point key draws a chip unless it is absent or the number 0.

@@ -14,7 +14,6 @@ namespace {
 constexpr const char* JOKER_CODE = "RR";
 const platform::Colour LABEL_GREEN { 105, 180, 79, 255 };
 const platform::Colour MARK_GREY { 80, 80, 80, 255 };
-constexpr int CARDS_PER_COLUMN = 8;
 
 }
 
