@@ -52,10 +52,11 @@ inline std::string fantasyRules(bool pineapple)
     return rules.dump();
 }
 
-// The first seed from 1 up for which `holds` is true.
-template <typename Test> std::uint64_t seedWhere(Test holds)
+// The first seed from `from` up for which `holds` is true. Such seeds are rare: the callers start where
+// the search last ended, which is found at once while the server shuffles as it does now.
+template <typename Test> std::uint64_t seedWhere(Test holds, std::uint64_t from)
 {
-    std::uint64_t seed = 1;
+    std::uint64_t seed = from;
     while (!holds(seed))
         ++seed;
     return seed;
@@ -157,15 +158,11 @@ public:
     {
         auto& play = m_world.table().play();
         const servertest::Login& me = m_world.me.login;
-        seed = seedWhere([rules = fantasyRules(false)](std::uint64_t s) { return servertest::punishesFantasyLand(rules, s); });
+        seed = seedWhere([rules = fantasyRules(false)](std::uint64_t s) { return servertest::punishesFantasyLand(rules, s); }, 29289);
         scored = fantasyRound(false);
-        nlohmann::json current = play.state(me, scored, 2);
-        auto turn = servertest::topFirstTurn(servertest::handIn(current, me.playerID), false);
-        auto sent = play.sendTurn(me, scored, 2, servertest::submittedGameData(current, me.playerID, turn));
-        EXPECT_EQ(sent.value("result", nlohmann::json()), 1) << sent.dump();
         play.playRound(me, opponent->login, scored, false);
         dealt = fantasyRound(false);
-        seed = seedWhere([rules = fantasyRules(true)](std::uint64_t s) { return servertest::entersFantasyLand(rules, s); });
+        seed = seedWhere([rules = fantasyRules(true)](std::uint64_t s) { return servertest::entersFantasyLand(rules, s); }, 1555);
         pineappleDealt = fantasyRound(true);
     }
 

@@ -112,25 +112,6 @@ Turn plainTurn(const SeenHand& hand, bool withDiscard, const std::string& jokerC
     return turn;
 }
 
-Turn topFirstTurn(const SeenHand& hand, bool withDiscard)
-{
-    Turn turn;
-    std::vector<std::string> cards = hand.dealt;
-    if (withDiscard && !cards.empty()) {
-        turn.discard = cards.front();
-        cards.erase(cards.begin());
-    }
-    for (const std::string& card : cards) {
-        for (int row = 0; row < 3; ++row) {
-            if (hand.rows[row].size() + turn.added[row].size() < CAPACITY[row]) {
-                turn.added[row].push_back(card);
-                break;
-            }
-        }
-    }
-    return turn;
-}
-
 std::string submittedGameData(const nlohmann::json& roundState, const std::string& player, const Turn& turn)
 {
     nlohmann::json game = gameDataOf(roundState);
@@ -280,14 +261,14 @@ bool dealsJokerWithin(std::uint64_t seed, std::size_t cards)
 
 namespace {
 
-// The hand after the turn `plainTurn` (or `topFirstTurn`) makes of its dealt cards.
-void place(server::game::TarrowindHand& hand, bool pineapple, bool topFirst)
+// The hand after the turn `plainTurn` makes of its dealt cards.
+void placePlainly(server::game::TarrowindHand& hand, bool pineapple)
 {
     SeenHand seen;
     seen.rows = hand.m_rows;
     seen.dealt = hand.m_playableCards;
     const bool withDiscard = pineapple && (seen.dealt.size() == 3 || seen.dealt.size() == 14);
-    const Turn turn = topFirst ? topFirstTurn(seen, withDiscard) : plainTurn(seen, withDiscard);
+    const Turn turn = plainTurn(seen, withDiscard);
     for (int row = 0; row < 3; ++row)
         hand.m_rows[row].insert(hand.m_rows[row].end(), turn.added[row].begin(), turn.added[row].end());
     if (turn.discard)
@@ -295,17 +276,16 @@ void place(server::game::TarrowindHand& hand, bool pineapple, bool topFirst)
     hand.m_playableCards.clear();
 }
 
-// Plays the round dealt in `game` to its end, the player named `topFirst` placing by `topFirstTurn`; the
-// scores, or none when the server's rules refuse a step.
+// Plays the round dealt in `game` to its end; the scores, or none when the server's rules refuse a step.
 std::optional<server::game::RoundScores> playOut(server::game::Game& game, const server::game::ScoringRules& rules,
-    std::uint64_t seed, const std::string& topFirst = "")
+    std::uint64_t seed)
 {
     for (int turn = 0; turn < 40; ++turn) {
         const std::string player = game.m_whosTurn.value_or("");
         server::game::TarrowindHand* hand = game.hand(player);
         if (!hand)
             return std::nullopt;
-        place(*hand, rules.pineapple(), player == topFirst);
+        placePlainly(*hand, rules.pineapple());
         auto progress = server::game::passTurn(std::move(game), rules, seed, player);
         if (!progress)
             return std::nullopt;
@@ -338,7 +318,7 @@ std::optional<server::game::RoundScore> creatorInFantasyLand(const std::string& 
     if (!next)
         return std::nullopt;
     played = std::move(next).value();
-    auto second = playOut(played, rules.value(), seed, "creator");
+    auto second = playOut(played, rules.value(), seed);
     return second ? std::optional(second->at("creator")) : std::nullopt;
 }
 
@@ -352,7 +332,7 @@ bool entersFantasyLand(const std::string& rules, std::uint64_t seed)
 bool punishesFantasyLand(const std::string& rules, std::uint64_t seed)
 {
     auto second = creatorInFantasyLand(rules, seed, true);
-    return second && second->punishmentBonus;
+    return second && second->punishmentBonus && !second->misset;
 }
 
 }

@@ -36,9 +36,6 @@ struct Turn {
     std::optional<std::string> jokerCard;
 };
 Turn plainTurn(const SeenHand& hand, bool withDiscard, const std::string& jokerCard = "AS");
-// The dealt cards the other way round: top row first, then middle, then bottom. A whole hand set this way
-// (fantasy land) is mostly mis-set.
-Turn topFirstTurn(const SeenHand& hand, bool withDiscard);
 // The whole `gameData` to send: the view received with the player's hand as after the turn.
 std::string submittedGameData(const nlohmann::json& roundState, const std::string& player, const Turn& turn);
 
@@ -78,8 +75,8 @@ bool dealsJokerWithin(std::uint64_t seed, std::size_t cards);
 // Games played in memory by the server's own rules, every round dealt from the deck of `seed`, both
 // players placing as `plainTurn` does. Whether the game's creator enters fantasy land in round 1:
 bool entersFantasyLand(const std::string& rules, std::uint64_t seed);
-// ... and, dealt the whole hand at once in round 2 and setting it with `topFirstTurn`, ends that round
-// below zero, so that the punishment multiplier applies.
+// ... and, dealt the whole hand at once in round 2, ends that round below zero with a board that is not
+// mis-set, so that the punishment multiplier applies and its chip shows.
 bool punishesFantasyLand(const std::string& rules, std::uint64_t seed);
 
 }
