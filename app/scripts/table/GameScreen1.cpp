@@ -269,6 +269,7 @@ void GameScreen1::drawBoards()
 {
     const TableMeasurements& m = m_drawn->m_measurements;
     TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
+    board.setDealtCards(dealtCardsAtRight());
     const std::string me = playerID();
     double y = m.card.height / 2 + m.top;
     if (const TarrowindHand* hand = myHand()) {
@@ -293,6 +294,19 @@ void GameScreen1::drawBoards()
     m_drawn->m_measurements.hand[m_drawn->m_opponentID] = board.drawBoard(group, *m_drawn->m_game->getPlayerHand(m_drawn->m_opponentID),
         aliasOf(m_drawn->m_opponentID), m_drawn->m_game->getTotalScore(m_drawn->m_opponentID), m.card.width / 2, y, nullptr);
     placeByBottomLeft(*group, 0, m.contentHeight - 3);
+}
+
+// The most cards any hand holds dealt and unplaced: they stand at the screen's right edge, but in a
+// finished game.
+size_t GameScreen1::dealtCardsAtRight() const
+{
+    size_t dealt = 0;
+    if (!m_drawn->m_game || m_drawn->m_game->whoseTurn().value_or("") == GAME_DONE)
+        return dealt;
+    for (const std::string& id : m_drawn->m_game->getHandPlayers())
+        if (const TarrowindHand* hand = m_drawn->m_game->getPlayerHand(id))
+            dealt = std::max(dealt, hand->getPlayableCards().size());
+    return dealt;
 }
 
 void GameScreen1::drawMyTurn()
@@ -322,11 +336,7 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     const std::string& font = m_listHelper->getMeasurements().fontName;
     // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
     // sides so that they stay centred.
-    size_t dealt = 0;
-    for (const std::string& id : m_drawn->m_game ? m_drawn->m_game->getHandPlayers() : std::vector<std::string> {})
-        if (const TarrowindHand* hand = m_drawn->m_game->getPlayerHand(id))
-            dealt = std::max(dealt, hand->getPlayableCards().size());
-    double side = std::max(m.nextButton.x + m.nextButton.width, m.dealtCardsWidth(dealt)) + 0.25 * m.chipSize;
+    double side = std::max(m.nextButton.x + m.nextButton.width, m.dealtCardsWidth(dealtCardsAtRight())) + 0.25 * m.chipSize;
     platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
         .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
     auto line1 = display.newText(layer(), line);
