@@ -20,11 +20,12 @@ bool isOn(SideApp& app, const std::string& label)
     return control && control->isOn();
 }
 
-// The options run past the bottom of a phone's screen; the button is reached by scrolling.
+// The options close up on a phone's short screen so that the button shows below them, unscrolled.
 void viewLeaderboard(SideApp& app)
 {
-    ASSERT_TRUE(platform::scrollBy(app.driver(), 600));
-    app.driver().idle();
+    auto button = app.driver().find("View Leaderboard");
+    ASSERT_TRUE(button);
+    EXPECT_LE(button->bounds.bottom, app.runtime().contentSize().height);
     ASSERT_TRUE(app.driver().tap("View Leaderboard")) << app.driver().lastError();
     app.driver().idle();
 }
