@@ -3,6 +3,7 @@
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "platform/controls/ControlSteps.h"
+#include "platform/Text.h"
 #include "platform/controls/Switch.h"
 
 #include <gtest/gtest.h>
@@ -255,4 +256,31 @@ TEST(LeaderBoards, WithoutNetworkTheLoadingTitleStays)
     EXPECT_TRUE(app.shows("Last Week's Avg Pts Per Round"));
 }
 
+}
+
+// A board's text is a tenth of its row; on a tall screen the row grows so that the text is no smaller than
+// 0.8 of the other screens' (the options' labels), and on the phone both stay as they are.
+TEST(LeaderBoards, RowTextIsATenthOfTheRowAndReadableOnATallScreen)
+{
+    for (const char* device : { "phone", "tablet" }) {
+        SCOPED_TRACE(device);
+        SideApp app(device);
+        app.open(app::LEADERBOARD_CHOICE_SCENE, json::object());
+        auto label = app.driver().find("Your Opponents");
+        ASSERT_TRUE(label);
+        double screensText = std::dynamic_pointer_cast<platform::Text>(label->object)->fontSize();
+        app.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", "lifetime" } });
+        app.answer("getLeaderboard.php", json::array({ { { "alias", "Marigold" }, { "avatar_id", 4 } },
+                                             { { "alias", "Ann" }, { "avatar_id", 2 } } }).dump());
+        auto first = app.driver().find("Marigold");
+        auto second = app.driver().find("Ann");
+        ASSERT_TRUE(first && second);
+        double rowText = std::dynamic_pointer_cast<platform::Text>(first->object)->fontSize();
+        double row = second->bounds.centerY() - first->bounds.centerY();
+        EXPECT_NEAR(rowText, 0.1 * row, 0.01);
+        EXPECT_GE(rowText, 0.8 * screensText - 0.01);
+        if (std::string(device) == "phone") {
+            EXPECT_GT(rowText, 0.8 * screensText + 1); // the row's own formula, not the floor
+        }
+    }
 }

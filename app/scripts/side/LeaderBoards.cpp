@@ -16,6 +16,7 @@ namespace app {
 namespace {
 
 const char* const AVATAR = "avatar";
+constexpr double MIN_TEXT_SHARE = 0.8; // of the screens' text size
 
 const nlohmann::json& firstRecord(const nlohmann::json& row, const char* key)
 {
@@ -337,6 +338,10 @@ void LeaderBoards::calculateMeasurements()
 {
     Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
+    // A row is an inch tall or so whatever the screen, so on a tall screen its text would be a fraction
+    // of every other screen's; there the row grows until its text is at least 0.8 of the screens' text
+    // size, every proportion of the row kept.
+    m.rowHeight = std::max(m.rowHeight, 10 * MIN_TEXT_SHARE * m.fontSize);
     m.m_screenEntries[AVATAR] = 0.55 * m.rowHeight;
     m.fontSize = 0.1 * m.rowHeight;
 }
