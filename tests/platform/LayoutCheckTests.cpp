@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 using namespace platform;
 
 namespace {
+
+// A screen built on an empty stage, and what the check should say of it.
+struct Case {
+    const char* what;
+    std::function<void()> build;
+    std::string expected; // empty: no problem
+};
 
 struct LayoutCheck : ::testing::Test {
     TestDriver driver;
@@ -38,6 +46,14 @@ struct LayoutCheck : ::testing::Test {
         for (const auto& p : driver.layoutProblems())
             all += p + "\n";
         return all;
+    }
+    // The problems of the case's screen alone.
+    std::string problemsOf(const Case& c)
+    {
+        while (runtime.stage()->numChildren() > 0)
+            runtime.stage()->children().back()->removeSelf();
+        c.build();
+        return problems();
     }
 };
 
@@ -69,11 +85,6 @@ TEST_F(LayoutCheck, ASoundScreenHasNoProblems)
 TEST_F(LayoutCheck, NamesEachTextThatLeavesItsPlaceOrCoversAnother)
 {
     double width = runtime.contentSize().width;
-    struct Case {
-        const char* what;
-        std::function<void()> build;
-        std::string expected;
-    };
     const Case cases[] = {
         { "off the right edge", [&] { text(runtime.stage(), "Zebra Zed the Fortieth", width - 60, 100); },
             "\"Zebra Zed the Fortieth\" runs off the screen's right by" },
@@ -97,10 +108,7 @@ TEST_F(LayoutCheck, NamesEachTextThatLeavesItsPlaceOrCoversAnother)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (runtime.stage()->numChildren() > 0)
-            runtime.stage()->children().back()->removeSelf();
-        c.build();
-        std::string found = problems();
+        std::string found = problemsOf(c);
         EXPECT_NE(found.find(c.expected), std::string::npos) << found;
         EXPECT_FALSE(driver.checkLayout());
         EXPECT_NE(driver.lastError().find(c.expected), std::string::npos);
@@ -124,11 +132,6 @@ TEST_F(LayoutCheck, ATextOnAPictureNeedsItAsItsBackdrop)
         made->setAnchor(0, 0);
         made->setPosition(x, y);
         return made;
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> build;
-        std::string expected; // empty: no problem
     };
     const Case cases[] = {
         { "a number on its chip", [&] {
@@ -167,10 +170,7 @@ TEST_F(LayoutCheck, ATextOnAPictureNeedsItAsItsBackdrop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (runtime.stage()->numChildren() > 0)
-            runtime.stage()->children().back()->removeSelf();
-        c.build();
-        std::string found = problems();
+        std::string found = problemsOf(c);
         if (c.expected.empty())
             EXPECT_EQ(found, "");
         else
