@@ -62,7 +62,6 @@ template <typename Test> std::uint64_t seedWhere(Test holds, std::uint64_t from)
     return seed;
 }
 
-
 // The players, the games between them and the chat, made once through the protocol.
 class World {
 public:
@@ -115,7 +114,6 @@ public:
                 "is close and the last round decides it all.");
     }
 
-    servertest::TestServer& server() { return m_server; }
     servertest::SocialTable& table() { return m_table; }
     // Game ids are made from the server's clock: one game a minute.
     void next() { m_server.clock().advance(60); }
@@ -160,7 +158,9 @@ public:
         const servertest::Login& me = m_world.me.login;
         seed = seedWhere([rules = fantasyRules(false)](std::uint64_t s) { return servertest::punishesFantasyLand(rules, s); }, 29289);
         scored = fantasyRound(false);
-        play.playRound(me, opponent->login, scored, false);
+        nlohmann::json done = play.playRound(me, opponent->login, scored, false);
+        auto detail = nlohmann::json::parse(done.value("scoreDetail", "{}"), nullptr, false);
+        EXPECT_EQ(detail.value(me.playerID, nlohmann::json::object()).value("punishmentBonus", false), true) << done.dump();
         dealt = fantasyRound(false);
         seed = seedWhere([rules = fantasyRules(true)](std::uint64_t s) { return servertest::entersFantasyLand(rules, s); }, 1555);
         pineappleDealt = fantasyRound(true);
