@@ -1,6 +1,7 @@
 #include "platform/LayoutCheck.h"
 
 #include "platform/Group.h"
+#include "platform/Image.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "platform/controls/ImageButton.h"
@@ -76,25 +77,36 @@ struct Scene {
     std::vector<std::shared_ptr<Text>> texts {};
     std::vector<std::shared_ptr<ImageButton>> buttons {};
     std::vector<std::shared_ptr<DisplayObject>> backdrops {}; // opaque shapes a text may sit on
+    std::vector<std::shared_ptr<DisplayObject>> images {}; // pictures but those of buttons
+    std::vector<std::shared_ptr<DisplayObject>> grounds {}; // what a text may sit on: backdrops, pictures, buttons
     std::map<const DisplayObject*, size_t> order {}; // drawing order
 };
 
-void collect(const std::shared_ptr<DisplayObject>& object, Scene& scene)
+void collect(const std::shared_ptr<DisplayObject>& object, Scene& scene, bool inButton = false)
 {
     if (!object->isVisible() || object->alpha() <= 0)
         return;
     scene.order[object.get()] = scene.order.size();
     if (auto text = std::dynamic_pointer_cast<Text>(object))
         scene.texts.push_back(text);
-    if (auto button = std::dynamic_pointer_cast<ImageButton>(object))
+    auto button = std::dynamic_pointer_cast<ImageButton>(object);
+    if (button)
         scene.buttons.push_back(button);
+    bool picture = object->kind() == ObjectKind::Image || object->kind() == ObjectKind::ImageFrame;
+    if (picture && !inButton)
+        scene.images.push_back(object);
+    if ((picture && !inButton) || button)
+        scene.grounds.push_back(object);
+    inButton = inButton || button;
     bool shape = object->kind() == ObjectKind::Rect || object->kind() == ObjectKind::RoundedRect
         || object->kind() == ObjectKind::Circle;
-    if (shape && object->effectiveAlpha() > 0.85 && object->fillColour().a > 230)
+    if (shape && object->effectiveAlpha() > 0.85 && object->fillColour().a > 230) {
         scene.backdrops.push_back(object);
+        scene.grounds.push_back(object);
+    }
     if (auto group = std::dynamic_pointer_cast<Group>(object))
         for (const auto& child : group->children())
-            collect(child, scene);
+            collect(child, scene, inButton);
 }
 
 bool contains(const Bounds& outer, const Bounds& inner)
@@ -113,21 +125,44 @@ bool isCovered(const Scene& scene, const DisplayObject& text, const Bounds& box)
     return false;
 }
 
-// A text on a backdrop of its own drawn over the button (a badge on a button's corner) does not touch it.
-bool onOwnBackdrop(const Scene& scene, const Placed& text, const Placed& button)
+// A text's box less the room of the line above and below its glyphs.
+Bounds glyphBox(const Placed& text)
+{
+    Bounds ink = text.box;
+    double leading = LEADING_SHARE * text.lineHeight;
+    ink.top += leading;
+    ink.bottom -= leading;
+    return ink;
+}
+
+// A text on a backdrop of its own drawn over the button or picture (a badge on a button's or an avatar's
+// corner, a panel over the table) does not touch it.
+bool onOwnBackdrop(const Scene& scene, const Placed& text, const Placed& under)
 {
     size_t textAt = scene.order.at(text.object.get());
-    size_t buttonAt = scene.order.at(button.object.get());
-    for (const auto& backdrop : scene.backdrops) {
+    size_t underAt = scene.order.at(under.object.get());
+    for (const auto& backdrop : scene.grounds) {
         size_t at = scene.order.at(backdrop.get());
-        Bounds ink = text.box; // less the room of the line above and below its glyphs
-        double leading = LEADING_SHARE * text.lineHeight;
-        ink.top += leading;
-        ink.bottom -= leading;
-        if (at > buttonAt && at < textAt && !isInside(*backdrop, *button.object) && contains(backdrop->contentBounds(), ink))
+        if (at > underAt && at < textAt && !isInside(*backdrop, *under.object)
+            && contains(backdrop->contentBounds(), glyphBox(text)))
             return true;
     }
     return false;
+}
+
+// A picture drawn under a text that lies wholly on it is the text's backdrop: a chip under its number,
+// a card under its turn number, a bubble under its message, a panel or a bar under its texts.
+bool isBackdropOf(const Scene& scene, const Placed& picture, const Placed& text)
+{
+    return scene.order.at(picture.object.get()) < scene.order.at(text.object.get())
+        && contains(picture.box, glyphBox(text));
+}
+
+std::string pictureName(const DisplayObject& object)
+{
+    if (!object.name().empty())
+        return "the picture named " + quoted(object.name());
+    return "the picture " + quoted(object.findableText());
 }
 
 // Reports how far a box leaves an area, side by side, when by more than a pixel.
@@ -204,7 +239,24 @@ std::vector<std::string> findLayoutProblems(const std::shared_ptr<Group>& root, 
                                           : "a button without a label or name" });
     }
 
+    std::vector<Placed> pictures;
+    for (const auto& picture : scene.images) {
+        Bounds box = picture->contentBounds();
+        if (Clip clip = clipOf(*picture); clip.box)
+            box = intersection(box, *clip.box);
+        box = intersection(box, screen);
+        if (!isEmpty(box) && !isCovered(scene, *picture, box))
+            pictures.push_back({ picture, box, pictureName(*picture) });
+    }
+
     for (size_t i = 0; i < texts.size(); ++i) {
+        for (const Placed& picture : pictures) {
+            Bounds both = intersection(texts[i].box, picture.box);
+            if (overlaps(both, texts[i], picture) && !isBackdropOf(scene, picture, texts[i])
+                && !onOwnBackdrop(scene, texts[i], picture))
+                problems.push_back(texts[i].name + (scene.order.at(picture.object.get()) < scene.order.at(texts[i].object.get())
+                    ? " lies over " : " lies under ") + picture.name + " by " + px(both.width()) + " x " + px(both.height()));
+        }
         for (size_t j = i + 1; j < texts.size(); ++j) {
             Bounds both = intersection(texts[i].box, texts[j].box);
             if (overlaps(both, texts[i], texts[j]))

@@ -1,6 +1,9 @@
 #pragma once
 // Whether every visible text of a screen keeps its place: inside the screen and its clip, off every other
-// text, and off every button it is not the label of.
+// text, off every button it is not the label of, and off every picture that is not its backdrop. A
+// picture is a text's backdrop when it is drawn under the text and the text's glyphs lie wholly on it
+// (a chip under its number, a card under its turn number, a bubble, a badge, a bar or a panel under its
+// texts); a button's own pictures count as the button. A text partly on a picture, or under one, is a fault.
 
 #include "platform/Geometry.h"
 

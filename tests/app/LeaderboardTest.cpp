@@ -3,6 +3,7 @@
 #include "app/scripts/side/LeaderBoardChoice.h"
 #include "app/scripts/side/LeaderBoards.h"
 #include "platform/controls/ControlSteps.h"
+#include "platform/Text.h"
 #include "platform/controls/Switch.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,12 @@ bool isOn(SideApp& app, const std::string& label)
     return control && control->isOn();
 }
 
-// The options run past the bottom of a phone's screen; the button is reached by scrolling.
+// The options close up on a phone's short screen so that the button shows below them, unscrolled.
 void viewLeaderboard(SideApp& app)
 {
-    ASSERT_TRUE(platform::scrollBy(app.driver(), 600));
-    app.driver().idle();
+    auto button = app.driver().find("View Leaderboard");
+    ASSERT_TRUE(button);
+    EXPECT_LE(button->bounds.bottom, app.runtime().contentSize().height);
     ASSERT_TRUE(app.driver().tap("View Leaderboard")) << app.driver().lastError();
     app.driver().idle();
 }
@@ -254,4 +256,31 @@ TEST(LeaderBoards, WithoutNetworkTheLoadingTitleStays)
     EXPECT_TRUE(app.shows("Last Week's Avg Pts Per Round"));
 }
 
+}
+
+// A board's text is a tenth of its row; on a tall screen the row grows so that the text is no smaller than
+// 0.8 of the other screens' (the options' labels), and on the phone both stay as they are.
+TEST(LeaderBoards, RowTextIsATenthOfTheRowAndReadableOnATallScreen)
+{
+    for (const char* device : { "phone", "tablet" }) {
+        SCOPED_TRACE(device);
+        SideApp app(device);
+        app.open(app::LEADERBOARD_CHOICE_SCENE, json::object());
+        auto label = app.driver().find("Your Opponents");
+        ASSERT_TRUE(label);
+        double screensText = std::dynamic_pointer_cast<platform::Text>(label->object)->fontSize();
+        app.open(app::LEADERBOARDS_SCENE, { { "leaderBoardType", "lifetime" } });
+        app.answer("getLeaderboard.php", json::array({ { { "alias", "Marigold" }, { "avatar_id", 4 } },
+                                             { { "alias", "Ann" }, { "avatar_id", 2 } } }).dump());
+        auto first = app.driver().find("Marigold");
+        auto second = app.driver().find("Ann");
+        ASSERT_TRUE(first && second);
+        double rowText = std::dynamic_pointer_cast<platform::Text>(first->object)->fontSize();
+        double row = second->bounds.centerY() - first->bounds.centerY();
+        EXPECT_NEAR(rowText, 0.1 * row, 0.01);
+        EXPECT_GE(rowText, 0.8 * screensText - 0.01);
+        if (std::string(device) == "phone") {
+            EXPECT_GT(rowText, 0.8 * screensText + 1); // the row's own formula, not the floor
+        }
+    }
 }

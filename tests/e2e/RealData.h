@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +43,24 @@ struct Person {
     servertest::Login login;
     std::string alias;
 };
+
+// Rules under which a round lost in fantasy land counts twice, so the table shows the "2x" chip.
+inline std::string fantasyRules(bool pineapple)
+{
+    auto rules = nlohmann::json::parse(servertest::builtInRules(pineapple ? "Pineapple" : "Fantasy Land", 3));
+    rules["m_fantasyLandLose"] = 2;
+    return rules.dump();
+}
+
+// The first seed from `from` up for which `holds` is true. Such seeds are rare: the callers start where
+// the search last ended, which is found at once while the server shuffles as it does now.
+template <typename Test> std::uint64_t seedWhere(Test holds, std::uint64_t from)
+{
+    std::uint64_t seed = from;
+    while (!holds(seed))
+        ++seed;
+    return seed;
+}
 
 // The players, the games between them and the chat, made once through the protocol.
 class World {
@@ -94,6 +114,10 @@ public:
                 "is close and the last round decides it all.");
     }
 
+    servertest::SocialTable& table() { return m_table; }
+    // Game ids are made from the server's clock: one game a minute.
+    void next() { m_server.clock().advance(60); }
+
     Person me;
     std::vector<Person> others;
     std::map<std::string, std::string> games;
@@ -104,9 +128,6 @@ private:
         auto sent = m_table.send(from.login, me.login.playerID, servertest::newPlayerID(), text);
         EXPECT_TRUE(sent.contains("chat")) << sent.dump();
     }
-
-    // Game ids are made from the server's clock: one game a minute.
-    void next() { m_server.clock().advance(60); }
 
     Person person(const std::string& name, const std::string& alias)
     {
@@ -123,6 +144,50 @@ private:
     servertest::TestServer& m_server;
     servertest::SocialTable m_table;
     int m_people { 0 };
+};
+
+// Fantasy-land games I created against the Korean player, each dealt every round from a deck of its own:
+// `seed` is what the server deals from, set here before each game.
+class FantasyGames {
+public:
+    FantasyGames(World& world, std::atomic<std::uint64_t>& seed)
+        : opponent(&world.others[2])
+        , m_world(world)
+    {
+        auto& play = m_world.table().play();
+        const servertest::Login& me = m_world.me.login;
+        seed = seedWhere([rules = fantasyRules(false)](std::uint64_t s) { return servertest::punishesFantasyLand(rules, s); }, 29289);
+        scored = fantasyRound(false);
+        nlohmann::json done = play.playRound(me, opponent->login, scored, false);
+        auto detail = nlohmann::json::parse(done.value("scoreDetail", "{}"), nullptr, false);
+        EXPECT_EQ(detail.value(me.playerID, nlohmann::json::object()).value("punishmentBonus", false), true) << done.dump();
+        dealt = fantasyRound(false);
+        seed = seedWhere([rules = fantasyRules(true)](std::uint64_t s) { return servertest::entersFantasyLand(rules, s); }, 1555);
+        pineappleDealt = fantasyRound(true);
+    }
+
+    const Person* opponent;
+    std::string scored; // round 1 took me to fantasy land; round 2, lost there, is scored
+    std::string dealt; // round 2: my whole hand dealt at once
+    std::string pineappleDealt; // the same with pineapple's fourteenth card
+
+private:
+    // A game whose round 1 took me to fantasy land, dealt on in round 2 up to my whole hand.
+    std::string fantasyRound(bool pineapple)
+    {
+        auto& play = m_world.table().play();
+        const servertest::Login& me = m_world.me.login;
+        std::string gameID = play.startGame(me, opponent->login, fantasyRules(pineapple));
+        m_world.next();
+        play.playRound(me, opponent->login, gameID, pineapple);
+        EXPECT_EQ(servertest::roundOf(play.deal(me, gameID, 1)), 2);
+        play.playTurn(opponent->login, gameID, pineapple);
+        auto mine = servertest::handIn(play.state(me, gameID, 2), me.playerID);
+        EXPECT_EQ(mine.dealt.size(), pineapple ? 14u : 13u) << "not dealt in fantasy land";
+        return gameID;
+    }
+
+    World& m_world;
 };
 
 }

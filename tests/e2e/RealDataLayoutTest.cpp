@@ -110,8 +110,9 @@ protected:
     static void SetUpTestSuite()
     {
         // One deck for every round, with the joker early, so that a completed board can hold it.
+        s_seed = servertest::seedDealingJokerWithin(26);
         s_server = std::make_unique<servertest::TestServer>([](http::ServerSetup& setup) {
-            play::addPlayScripts(setup.scripts, [seed = servertest::seedDealingJokerWithin(26)] { return seed; });
+            play::addPlayScripts(setup.scripts, [] { return s_seed.load(); });
         });
         s_world = std::make_unique<World>(*s_server);
     }
@@ -151,6 +152,7 @@ protected:
 
     static inline std::unique_ptr<servertest::TestServer> s_server;
     static inline std::unique_ptr<World> s_world;
+    static inline std::atomic<std::uint64_t> s_seed { 0 }; // what every deck is shuffled by
 };
 
 TEST_P(RealDataLayout, TheLobbyAndTheSideScreens)
@@ -217,6 +219,29 @@ TEST_P(RealDataLayout, TheTableInEachState)
         std::replace(name.begin(), name.end(), ' ', '-');
         check(app, name);
     }
+}
+
+TEST_P(RealDataLayout, TheTableInFantasyLand)
+{
+    realdata::FantasyGames games(*s_world, s_seed);
+    auto table = [](DeviceApp& app, const std::string& gameID, int round) {
+        app.open(app::GAME_SCREEN_SCENE, { { "gameID", gameID }, { "roundID", round } });
+    };
+    DeviceApp mine(*s_server, GetParam(), &s_world->me);
+    table(mine, games.scored, 1);
+    check(mine, "table-fantasy-earned");
+    table(mine, games.scored, 2);
+    check(mine, "table-fantasy-punished");
+    table(mine, games.dealt, 2);
+    check(mine, "table-fantasy-dealt");
+    table(mine, games.pineappleDealt, 2);
+    check(mine, "table-fantasy-pineapple-dealt");
+
+    DeviceApp theirs(*s_server, GetParam(), games.opponent);
+    table(theirs, games.dealt, 2);
+    check(theirs, "table-fantasy-opponent");
+    table(theirs, games.scored, 2);
+    check(theirs, "table-fantasy-punished-opponent");
 }
 
 TEST_P(RealDataLayout, TheWayIn)

@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 using namespace platform;
 
 namespace {
+
+// A screen built on an empty stage, and what the check should say of it.
+struct Case {
+    const char* what;
+    std::function<void()> build;
+    std::string expected; // empty: no problem
+};
 
 struct LayoutCheck : ::testing::Test {
     TestDriver driver;
@@ -38,6 +46,14 @@ struct LayoutCheck : ::testing::Test {
         for (const auto& p : driver.layoutProblems())
             all += p + "\n";
         return all;
+    }
+    // The problems of the case's screen alone.
+    std::string problemsOf(const Case& c)
+    {
+        while (runtime.stage()->numChildren() > 0)
+            runtime.stage()->children().back()->removeSelf();
+        c.build();
+        return problems();
     }
 };
 
@@ -69,11 +85,6 @@ TEST_F(LayoutCheck, ASoundScreenHasNoProblems)
 TEST_F(LayoutCheck, NamesEachTextThatLeavesItsPlaceOrCoversAnother)
 {
     double width = runtime.contentSize().width;
-    struct Case {
-        const char* what;
-        std::function<void()> build;
-        std::string expected;
-    };
     const Case cases[] = {
         { "off the right edge", [&] { text(runtime.stage(), "Zebra Zed the Fortieth", width - 60, 100); },
             "\"Zebra Zed the Fortieth\" runs off the screen's right by" },
@@ -97,10 +108,7 @@ TEST_F(LayoutCheck, NamesEachTextThatLeavesItsPlaceOrCoversAnother)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (runtime.stage()->numChildren() > 0)
-            runtime.stage()->children().back()->removeSelf();
-        c.build();
-        std::string found = problems();
+        std::string found = problemsOf(c);
         EXPECT_NE(found.find(c.expected), std::string::npos) << found;
         EXPECT_FALSE(driver.checkLayout());
         EXPECT_NE(driver.lastError().find(c.expected), std::string::npos);
@@ -115,6 +123,59 @@ TEST_F(LayoutCheck, AListMayCutItsRowsTopAndBottomAsItScrolls)
     text(list, "Wholly scrolled away", 10, 300);
     text(runtime.stage(), "Under the scrolled-away row", 10, 300);
     EXPECT_EQ(problems(), "");
+}
+
+TEST_F(LayoutCheck, ATextOnAPictureNeedsItAsItsBackdrop)
+{
+    auto picture = [&](const char* file, double x, double y, double side) {
+        auto made = runtime.display().newImage(runtime.stage(), file, side, side);
+        made->setAnchor(0, 0);
+        made->setPosition(x, y);
+        return made;
+    };
+    const Case cases[] = {
+        { "a number on its chip", [&] {
+             picture("images/chip.png", 100, 100, 80);
+             text(runtime.stage(), "-12", 115, 120);
+         },
+            "" },
+        { "a count on a badge of its own over an avatar's corner", [&] {
+             picture("images/avatar.png", 100, 100, 120);
+             picture("images/badge.png", 180, 180, 60);
+             text(runtime.stage(), "120", 185, 195);
+         },
+            "" },
+        { "a text running off the chip it starts on", [&] {
+             picture("images/chip.png", 100, 100, 80);
+             text(runtime.stage(), "Wilhelmina", 115, 120);
+         },
+            "\"Wilhelmina\" lies over the picture \"images/chip.png\" by" },
+        { "a text partly under a card drawn after it", [&] {
+             text(runtime.stage(), "It is Wilhelmina's turn.", 20, 120);
+             picture("images/card.png", 150, 100, 100)->setName("BB");
+         },
+            "\"It is Wilhelmina's turn.\" lies under the picture named \"BB\" by" },
+        { "a text wholly under a card drawn after it", [&] {
+             text(runtime.stage(), "QUIT", 110, 130);
+             picture("images/card.png", 100, 100, 120);
+         },
+            "\"QUIT\" lies under the picture \"images/card.png\" by" },
+        { "a chip over the edge of a neighbour's number", [&] {
+             picture("images/chip.png", 100, 100, 80);
+             text(runtime.stage(), "1", 130, 120);
+             picture("images/chip.png", 100, 130, 80);
+             text(runtime.stage(), "2x", 125, 150);
+         },
+            "\"1\" lies under the picture \"images/chip.png\" by" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string found = problemsOf(c);
+        if (c.expected.empty())
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.expected), std::string::npos) << found;
+    }
 }
 
 TEST_F(LayoutCheck, ButtonLabelsShrinkIntoTheirButton)

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "server/game/Deck.h"
+#include "server/game/Round.h"
 
 #include <cstdlib>
 
@@ -246,11 +247,92 @@ int roundOf(const nlohmann::json& roundState)
 std::uint64_t seedDealingJokerWithin(std::size_t cards)
 {
     for (std::uint64_t seed = 1;; ++seed) {
-        const server::game::Deck shuffled(seed, true);
-        const auto& deck = shuffled.cards();
-        if (std::find(deck.begin(), deck.begin() + cards, "RR") != deck.begin() + cards)
+        if (dealsJokerWithin(seed, cards))
             return seed;
     }
+}
+
+bool dealsJokerWithin(std::uint64_t seed, std::size_t cards)
+{
+    const server::game::Deck shuffled(seed, true);
+    const auto& deck = shuffled.cards();
+    return std::find(deck.begin(), deck.begin() + cards, "RR") != deck.begin() + cards;
+}
+
+namespace {
+
+// The hand after the turn `plainTurn` makes of its dealt cards.
+void placePlainly(server::game::TarrowindHand& hand, bool pineapple)
+{
+    SeenHand seen;
+    seen.rows = hand.m_rows;
+    seen.dealt = hand.m_playableCards;
+    const bool withDiscard = pineapple && (seen.dealt.size() == 3 || seen.dealt.size() == 14);
+    const Turn turn = plainTurn(seen, withDiscard);
+    for (int row = 0; row < 3; ++row)
+        hand.m_rows[row].insert(hand.m_rows[row].end(), turn.added[row].begin(), turn.added[row].end());
+    if (turn.discard)
+        hand.m_discard = turn.discard;
+    hand.m_playableCards.clear();
+}
+
+// Plays the round dealt in `game` to its end; the scores, or none when the server's rules refuse a step.
+std::optional<server::game::RoundScores> playOut(server::game::Game& game, const server::game::ScoringRules& rules,
+    std::uint64_t seed)
+{
+    for (int turn = 0; turn < 40; ++turn) {
+        const std::string player = game.m_whosTurn.value_or("");
+        server::game::TarrowindHand* hand = game.hand(player);
+        if (!hand)
+            return std::nullopt;
+        placePlainly(*hand, rules.pineapple());
+        auto progress = server::game::passTurn(std::move(game), rules, seed, player);
+        if (!progress)
+            return std::nullopt;
+        server::game::RoundProgress step = std::move(progress).value();
+        game = std::move(step.game);
+        if (step.scores)
+            return step.scores;
+    }
+    return std::nullopt;
+}
+
+// Round 1 of a game between "creator" and "invited", and when `secondRound`, round 2 as well; the
+// creator's score of the last round played, or none when the creator enters no fantasy land.
+std::optional<server::game::RoundScore> creatorInFantasyLand(const std::string& rulesText, std::uint64_t seed, bool secondRound)
+{
+    using namespace server::game;
+    const auto rules = ScoringRules::read(rulesText);
+    if (!rules)
+        return std::nullopt;
+    auto game = startGame(newInvitation("1700000000creator", "creator", "invited"), rules.value(), seed);
+    if (!game)
+        return std::nullopt;
+    Game played = std::move(game).value();
+    auto first = playOut(played, rules.value(), seed);
+    if (!first || !first->at("creator").fantasy)
+        return std::nullopt;
+    if (!secondRound)
+        return first->at("creator");
+    auto next = dealNextRound(played, rules.value(), seed);
+    if (!next)
+        return std::nullopt;
+    played = std::move(next).value();
+    auto second = playOut(played, rules.value(), seed);
+    return second ? std::optional(second->at("creator")) : std::nullopt;
+}
+
+}
+
+bool entersFantasyLand(const std::string& rules, std::uint64_t seed)
+{
+    return creatorInFantasyLand(rules, seed, false).has_value();
+}
+
+bool punishesFantasyLand(const std::string& rules, std::uint64_t seed)
+{
+    auto second = creatorInFantasyLand(rules, seed, true);
+    return second && second->punishmentBonus && !second->misset;
 }
 
 }

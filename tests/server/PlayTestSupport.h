@@ -70,5 +70,13 @@ int roundOf(const nlohmann::json& roundState);
 
 // A deck seed whose first `cards` cards hold the joker.
 std::uint64_t seedDealingJokerWithin(std::size_t cards);
+bool dealsJokerWithin(std::uint64_t seed, std::size_t cards);
+
+// Games played in memory by the server's own rules, every round dealt from the deck of `seed`, both
+// players placing as `plainTurn` does. Whether the game's creator enters fantasy land in round 1:
+bool entersFantasyLand(const std::string& rules, std::uint64_t seed);
+// ... and, dealt the whole hand at once in round 2, ends that round below zero with a board that is not
+// mis-set, so that the punishment multiplier applies and its chip shows.
+bool punishesFantasyLand(const std::string& rules, std::uint64_t seed);
 
 }

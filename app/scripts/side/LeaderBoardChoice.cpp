@@ -86,6 +86,7 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
     screen->insert(scroll);
     const std::shared_ptr<platform::Group>& view = scroll->content();
     double line = m.verticalPadding;
+    const double gap = rowGap(area.height);
 
     auto topRadios = display.newGroup(view);
     auto weeklyRadios = display.newGroup(view);
@@ -93,16 +94,16 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
     bool lifetime = m_leaderBoardType == LIFETIME_BOARD;
 
     addSwitch(view, topRadios, YOUR_OPPONENTS, m.m_leftPadding, line, opponent);
-    line += m.radioSize + 2 * m.verticalPadding;
+    line += m.radioSize + 2 * gap;
     addSwitch(view, topRadios, LIFETIME, m.m_leftPadding, line, lifetime);
-    line += m.radioSize + 2 * m.verticalPadding;
+    line += m.radioSize + 2 * gap;
     addSwitch(view, topRadios, WEEKLY, m.m_leftPadding, line, !opponent && !lifetime);
-    line += m.radioSize + m.verticalPadding;
+    line += m.radioSize + gap;
     bool first = true;
     for (const auto& [label, board] : WEEKLY_RADIOS) {
         addSwitch(view, weeklyRadios, label, 4 * m.m_leftPadding, line, first);
         first = false;
-        line += m.radioSize + m.verticalPadding;
+        line += m.radioSize + gap;
     }
     for (const char* label : { PINEAPPLE, JOKERS }) {
         auto box = display.newGroup(view);
@@ -110,7 +111,7 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
         addSwitch(box, nullptr, label, 0, 0, checked);
         box->setReferencePoint(platform::ReferencePoint::CenterLeft);
         box->setPosition(0.33 * width, line);
-        line += box->height() + m.verticalPadding;
+        line += box->height() + gap;
     }
 
     platform::ImageButtonOptions options;
@@ -126,9 +127,20 @@ void LeaderBoardChoice::layoutControls(const std::shared_ptr<platform::Group>& s
     button->setReferencePoint(platform::ReferencePoint::Center);
     button->setPosition(0.5 * width, line);
     view->insert(button);
-    auto bottomMargin = display.newRect(view, width, m.verticalPadding);
+    auto bottomMargin = display.newRect(view, width, gap);
     bottomMargin->setReferencePoint(platform::ReferencePoint::TopLeft);
     bottomMargin->setPosition(0, platform::getBottom(*button));
+}
+
+// The room between the rows: the vertical padding, or less on a screen too short to show "View
+// Leaderboard" below them otherwise (the rows take twelve gaps); never below a third of it, and then
+// the rest scrolls.
+double LeaderBoardChoice::rowGap(double height) const
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    const double rows = 9 * m.radioSize; // seven radios and two checkboxes, each as tall as its control
+    const double fixed = m.verticalPadding + rows + m.button.height / 2;
+    return std::clamp((height - fixed) / 12, m.verticalPadding / 3, m.verticalPadding);
 }
 
 std::shared_ptr<platform::Switch> LeaderBoardChoice::addSwitch(const std::shared_ptr<platform::Group>& view,

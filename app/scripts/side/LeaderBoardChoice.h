@@ -43,6 +43,7 @@ public:
     void cleanUp();
 
 private:
+    double rowGap(double height) const;
     std::shared_ptr<platform::Switch> addSwitch(const std::shared_ptr<platform::Group>& view,
         const std::shared_ptr<platform::Group>& radioGroup, const std::string& label, double left, double line, bool on);
     bool isOn(const std::string& label) const;

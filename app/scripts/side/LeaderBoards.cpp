@@ -1,6 +1,7 @@
 #include "app/scripts/side/LeaderBoards.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/Reply.h"
@@ -16,6 +17,7 @@ namespace app {
 namespace {
 
 const char* const AVATAR = "avatar";
+constexpr double MIN_TEXT_SHARE = 0.8; // of the screens' text size
 
 const nlohmann::json& firstRecord(const nlohmann::json& row, const char* key)
 {
@@ -282,31 +284,39 @@ void LeaderBoards::onRowRender(const platform::RowRenderEvent& event)
     avatar->setPosition(m.m_leftPadding, 0.5 * rowHeight);
 
     LeaderboardRowTexts texts = leaderboardRowTexts(row, m_leaderBoardType, m_context.state().m_playerID.value_or(""));
-    double columnLeft = width - m.m_leftPadding;
+    std::vector<std::shared_ptr<platform::Text>> column;
     for (size_t i = 0; i < texts.column.size(); ++i) {
         auto line = addText(texts.column[i], font);
         line->setReferencePoint(platform::ReferencePoint::CenterRight);
         line->setPosition(width - m.m_leftPadding, 0.15 * rowHeight + texts.offsets[i] * font);
-        columnLeft = std::min(columnLeft, platform::getLeft(*line));
+        column.push_back(line);
     }
     for (size_t i = 0; i < texts.against.size(); ++i) {
         auto line = addText(texts.against[i], font);
         line->setReferencePoint(platform::ReferencePoint::BottomRight);
         double linesBelow = static_cast<double>(texts.against.size() - 1 - i);
         line->setPosition(0.99 * width, rowHeight - linesBelow * font);
-        columnLeft = std::min(columnLeft, platform::getLeft(*line));
+        column.push_back(line);
     }
 
-    // The alias and location keep left of the record column.
+    // The alias and the location each keep left of the record lines beside them, and inside the row.
     double nameLeft = 2 * m.m_leftPadding + side;
+    auto roomAt = [&](double y) {
+        double right = width - m.m_leftPadding;
+        for (const auto& line : column)
+            if (platform::getTop(*line) < y + 0.6 * font && platform::getBottom(*line) > y - 0.6 * font)
+                right = std::min(right, platform::getLeft(*line) - m.m_leftPadding);
+        return std::max(1.0, right - nameLeft);
+    };
     double aliasY = (rowHeight - 3 * font) / 2;
     platform::TextOptions name { .text = textField(row, "alias").value_or(""), .font = m.fontName, .fontSize = font,
-        .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, columnLeft - m.m_leftPadding - nameLeft) };
+        .fit = platform::TextFit::Shrink, .maxWidth = roomAt(aliasY) };
     auto alias = display.newText(event.view, name);
     alias->setReferencePoint(platform::ReferencePoint::CenterLeft);
     alias->setPosition(nameLeft, aliasY);
     if (auto location = textField(row, "location")) {
         name.text = *location;
+        name.maxWidth = roomAt(aliasY + 2 * font);
         auto place = display.newText(event.view, name);
         place->setReferencePoint(platform::ReferencePoint::CenterLeft);
         place->setPosition(nameLeft, aliasY + 2 * font);
@@ -337,6 +347,10 @@ void LeaderBoards::calculateMeasurements()
 {
     Screen::calculateMeasurements();
     Measurements& m = m_listHelper->getMeasurements();
+    // A row is an inch tall or so whatever the screen, so on a tall screen its text would be a fraction
+    // of every other screen's; there the row grows until its text is at least 0.8 of the screens' text
+    // size, every proportion of the row kept.
+    m.rowHeight = std::max(m.rowHeight, 10 * MIN_TEXT_SHARE * m.fontSize);
     m.m_screenEntries[AVATAR] = 0.55 * m.rowHeight;
     m.fontSize = 0.1 * m.rowHeight;
 }

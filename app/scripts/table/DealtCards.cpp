@@ -13,7 +13,6 @@ using records::TarrowindHand;
 
 namespace {
 
-constexpr int CARDS_PER_COLUMN = 8;
 const platform::Colour HIGHLIGHT_RED { 242, 50, 38, 255 };
 
 platform::Bounds rectangleOf(const platform::DisplayObject& card)

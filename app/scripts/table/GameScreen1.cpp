@@ -227,6 +227,7 @@ void GameScreen1::layoutObjects()
     if (whoseTurn == ROUND_DONE || whoseTurn == GAME_DONE) {
         ScoreChips chips(m_context.runtime().display(), m_drawn->m_measurements, m_listHelper->getMeasurements().fontName);
         chips.drawScoring(*m_drawn->m_game, m_drawn->m_scoring, m_drawn->m_playerGroups, m_drawn->m_howToScore);
+        keepHintsClearOf(chips.chips());
     }
     if (m_drawn->m_game->isItMyTurn(playerID())) {
         drawMyTurn();
@@ -268,6 +269,7 @@ void GameScreen1::drawBoards()
 {
     const TableMeasurements& m = m_drawn->m_measurements;
     TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
+    board.setDealtCards(dealtCardsAtRight());
     const std::string me = playerID();
     double y = m.card.height / 2 + m.top;
     if (const TarrowindHand* hand = myHand()) {
@@ -292,6 +294,19 @@ void GameScreen1::drawBoards()
     m_drawn->m_measurements.hand[m_drawn->m_opponentID] = board.drawBoard(group, *m_drawn->m_game->getPlayerHand(m_drawn->m_opponentID),
         aliasOf(m_drawn->m_opponentID), m_drawn->m_game->getTotalScore(m_drawn->m_opponentID), m.card.width / 2, y, nullptr);
     placeByBottomLeft(*group, 0, m.contentHeight - 3);
+}
+
+// The most cards any hand holds dealt and unplaced: they stand at the screen's right edge, but in a
+// finished game.
+size_t GameScreen1::dealtCardsAtRight() const
+{
+    size_t dealt = 0;
+    if (!m_drawn->m_game || m_drawn->m_game->whoseTurn().value_or("") == GAME_DONE)
+        return dealt;
+    for (const std::string& id : m_drawn->m_game->getHandPlayers())
+        if (const TarrowindHand* hand = m_drawn->m_game->getPlayerHand(id))
+            dealt = std::max(dealt, hand->getPlayableCards().size());
+    return dealt;
 }
 
 void GameScreen1::drawMyTurn()
@@ -321,7 +336,7 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     const std::string& font = m_listHelper->getMeasurements().fontName;
     // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
     // sides so that they stay centred.
-    double side = std::max(m.nextButton.x + m.nextButton.width, m.card.width) + 0.25 * m.chipSize;
+    double side = std::max(m.nextButton.x + m.nextButton.width, m.dealtCardsWidth(dealtCardsAtRight())) + 0.25 * m.chipSize;
     platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
         .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
     auto line1 = display.newText(layer(), line);
@@ -339,14 +354,22 @@ void GameScreen1::drawOtherPlayersCards(const std::string& id)
     if (!hand)
         return;
     TableBoard board(m_context.runtime().display(), m_drawn->m_measurements, *m_drawn->m_deckImages, m_listHelper->getMeasurements().fontName);
-    // The rule-set icons in the bottom-right corner move left of the opponent's cards, which fill it.
+    keepHintsClearOf(board.drawOtherPlayersCards(layer(), *hand));
+}
+
+// The rule-set icons in the bottom-right corner move left of the opponent's cards or the score chips
+// that share it.
+void GameScreen1::keepHintsClearOf(std::vector<std::shared_ptr<platform::DisplayObject>> objects)
+{
     auto hints = m_drawn->m_displayObjects.find("scoringHints");
-    for (auto& image : board.drawOtherPlayersCards(layer(), *hand)) {
-        if (hints == m_drawn->m_displayObjects.end() || !hints->second)
-            continue;
-        platform::DisplayObject& icons = *hints->second;
+    if (hints == m_drawn->m_displayObjects.end() || !hints->second)
+        return;
+    platform::DisplayObject& icons = *hints->second;
+    std::sort(objects.begin(), objects.end(),
+        [](const auto& a, const auto& b) { return a->contentBounds().right > b->contentBounds().right; });
+    for (const auto& object : objects) {
         platform::Bounds a = icons.contentBounds();
-        platform::Bounds b = image->contentBounds();
+        platform::Bounds b = object->contentBounds();
         if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
             icons.setX(icons.x() - (a.right - b.left) - 5);
     }

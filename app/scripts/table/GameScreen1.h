@@ -82,6 +82,8 @@ private:
     void drawMyTurn();
     void drawRoundDoneLabels(const std::string& playerID);
     void drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour);
+    size_t dealtCardsAtRight() const;
+    void keepHintsClearOf(std::vector<std::shared_ptr<platform::DisplayObject>> objects);
     void drawOtherPlayersCards(const std::string& playerID);
     void drawGameDoneLabels();
     void drawButtons();

@@ -2,6 +2,8 @@
 
 #include "app/scripts/shell/Reply.h"
 
+#include <algorithm>
+
 #include "records/Game.h"
 #include "app/scripts/table/TableTexts.h"
 
@@ -88,8 +90,11 @@ void ScoreChips::drawPlayer(const std::shared_ptr<platform::Group>& group, const
                 drawScoringLabel(group, valueText(fieldOf(score, key)), X, y, ChipKind::ROYALTY);
         }
         if (isTrueText(fieldOf(score, "punishmentBonus"))) {
+            // Halfway down from the top row, in the row chips' column and no larger than the room between
+            // them, so that it covers neither them nor the round total.
             std::string multiplier = valueText(fieldOf(rules, "m_fantasyLandLose")) + "x";
-            drawScoringLabel(group, multiplier, X - 1.5 * c, (rows.shortHand + rows.middleHand) / 2, ChipKind::PUNISHMENT);
+            double side = std::clamp(rows.middleHand - rows.shortHand - c - 2, 0.5 * c, c);
+            drawScoringLabel(group, multiplier, X - c, (rows.shortHand + rows.middleHand) / 2, ChipKind::PUNISHMENT, side);
         }
     }
     if (!quit && !fieldOf(score, "roundFinal").is_null())
@@ -99,15 +104,16 @@ void ScoreChips::drawPlayer(const std::shared_ptr<platform::Group>& group, const
 }
 
 void ScoreChips::drawScoringLabel(const std::shared_ptr<platform::Group>& group, const std::string& text, double x,
-    double y, ChipKind kind)
+    double y, ChipKind kind, double side)
 {
-    const double c = m_measurements.chipSize;
+    const double c = side > 0 ? side : m_measurements.chipSize;
     bool labelOnly = text == "MISSET" || text == "QUIT";
     if (!labelOnly) {
         auto chip = m_display.newImage(group, pictureOf(kind), c, c);
         chip->setPosition(x, y);
+        m_chips.push_back(chip);
     }
-    centredText(group, text, x, y, text == "QUIT" ? platform::BLACK : platform::WHITE);
+    centredText(group, text, x, y, text == "QUIT" ? platform::BLACK : platform::WHITE, c / m_measurements.chipSize);
 }
 
 void ScoreChips::drawRoundTotal(const std::shared_ptr<platform::Group>& group, const nlohmann::json& value, double x,
@@ -117,6 +123,7 @@ void ScoreChips::drawRoundTotal(const std::shared_ptr<platform::Group>& group, c
     const double side = m_measurements.bigChipSize;
     auto chip = m_display.newImage(group, number && *number < 0 ? RED_BIG_CHIP : GREEN_BIG_CHIP, side, side);
     chip->setPosition(x, y);
+    m_chips.push_back(chip);
     centredText(group, valueText(value), x, y, platform::WHITE);
 }
 
@@ -125,13 +132,14 @@ void ScoreChips::drawFantasyLand(const std::shared_ptr<platform::Group>& group, 
     const double side = m_measurements.bigChipSize;
     auto chip = m_display.newImage(group, FANTASY_LAND_CHIP, side, side);
     chip->setPosition(x, y);
+    m_chips.push_back(chip);
 }
 
 void ScoreChips::centredText(const std::shared_ptr<platform::Group>& group, const std::string& text, double x,
-    double y, platform::Colour colour)
+    double y, platform::Colour colour, double scale)
 {
     auto label = m_display.newText(group,
-        { .text = text, .font = m_font, .fontSize = 1.5 * m_measurements.fontSize, .colour = colour });
+        { .text = text, .font = m_font, .fontSize = scale * 1.5 * m_measurements.fontSize, .colour = colour });
     label->setPosition(x, y);
 }
 

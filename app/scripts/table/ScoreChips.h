@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -33,20 +34,24 @@ public:
     void drawScoring(const Game& game, const std::map<std::string, nlohmann::json>& scoring,
         const std::map<std::string, std::shared_ptr<platform::Group>>& groups, const nlohmann::json& rules);
 
+    // A chip of `side` (0: the chip size) with its text centred on the point; "MISSET" and "QUIT" alone.
     void drawScoringLabel(const std::shared_ptr<platform::Group>& group, const std::string& text, double x, double y,
-        ChipKind kind);
+        ChipKind kind, double side = 0);
     void drawRoundTotal(const std::shared_ptr<platform::Group>& group, const nlohmann::json& value, double x, double y);
     void drawFantasyLand(const std::shared_ptr<platform::Group>& group, double x, double y);
+    // Every chip picture drawn so far, so that what shares the corner can keep clear of them.
+    const std::vector<std::shared_ptr<platform::DisplayObject>>& chips() const { return m_chips; }
 
 private:
     void drawPlayer(const std::shared_ptr<platform::Group>& group, const nlohmann::json& score, const BoardRows& rows,
         bool quit, const nlohmann::json& rules);
     void centredText(const std::shared_ptr<platform::Group>& group, const std::string& text, double x, double y,
-        platform::Colour colour);
+        platform::Colour colour, double scale = 1);
 
     platform::Display& m_display;
     const TableMeasurements& m_measurements;
     std::string m_font;
+    std::vector<std::shared_ptr<platform::DisplayObject>> m_chips {};
 };
 
 // A point key draws a chip unless it is absent or the number 0.

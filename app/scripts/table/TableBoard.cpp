@@ -14,7 +14,6 @@ namespace {
 constexpr const char* JOKER_CODE = "RR";
 const platform::Colour LABEL_GREEN { 105, 180, 79, 255 };
 const platform::Colour MARK_GREY { 80, 80, 80, 255 };
-constexpr int CARDS_PER_COLUMN = 8;
 
 }
 
@@ -55,8 +54,8 @@ double TableBoard::drawPlayerLabel(const std::shared_ptr<platform::Group>& group
     const double left = x - m.card.width / 2;
     const double top = y - m.card.height / 2 + 0.25 * c;
     auto bar = m_display.newRect(group, 1, 0.5 * c);
-    // The name keeps left of the column of dealt cards at the screen's right edge, and in its bar.
-    double nameRight = m.contentWidth - m.card.width - 0.25 * c;
+    // The name keeps left of the columns of dealt cards at the screen's right edge, and in its bar.
+    double nameRight = m.contentWidth - m.dealtCardsWidth(m_dealtCards) - 0.25 * c;
     auto name = m_display.newText(group, { .text = alias, .font = m_font, .fontSize = 1.5 * m.fontSize,
                                              .colour = platform::WHITE, .fit = platform::TextFit::Shrink,
                                              .maxWidth = std::max(1.0, nameRight - (left + 1.5 * c)), .maxHeight = 0.5 * c });

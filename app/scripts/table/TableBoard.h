@@ -30,6 +30,8 @@ class TableBoard {
 public:
     TableBoard(platform::Display& display, const TableMeasurements& measurements, DeckImages& deck, std::string font);
 
+    // How many cards are dealt at the screen's right edge, which the name labels keep clear of.
+    void setDealtCards(size_t count) { m_dealtCards = count; }
     // Label and rows from (x, y) downward; y ends past the board. Places go to `places` for the own board.
     BoardRows drawBoard(const std::shared_ptr<platform::Group>& group, const TarrowindHand& hand,
         const std::string& alias, std::optional<double> total, double x, double& y, CardPlacement* places);
@@ -53,6 +55,7 @@ private:
     const TableMeasurements& m_measurements;
     DeckImages& m_deck;
     std::string m_font;
+    size_t m_dealtCards { 0 };
 };
 
 // Places a group's content so its bottom-left corner lies on (x, y), moving its origin only.

@@ -3,6 +3,7 @@
 
 #include "app/scripts/shell/Measurements.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -15,6 +16,9 @@ struct BoardRows {
     double middleHand { 0 };
     double longHand { 0 };
 };
+
+// Dealt cards stand in columns at the right edge, this many to a column (a fantasy-land hand takes two).
+inline constexpr int CARDS_PER_COLUMN = 8;
 
 struct TableMeasurements {
     double contentWidth { 0 };
@@ -34,6 +38,12 @@ struct TableMeasurements {
     double scoringLabels { 0 };
     ButtonBox nextButton; // x, y: the left-centre point
     std::map<std::string, BoardRows> hand;
+
+    // How far the columns of `count` dealt cards reach in from the right edge.
+    double dealtCardsWidth(size_t count) const
+    {
+        return count > static_cast<size_t>(CARDS_PER_COLUMN) ? card.width + cardSpacing.width : card.width;
+    }
 };
 
 TableMeasurements computeTableMeasurements(const Measurements& chrome, double contentWidth, double contentHeight,
