@@ -38,9 +38,9 @@ bool belongsTo(ListKind kind, const Summarised& entry, const RecordView* view, c
     return awaitsPlayer(entry, view, playerID) || (kind == ListKind::YOUR_TURN && invitationToPlayer);
 }
 
-http::Reply summaryOf(const Summarised& entry, const std::string& playerID)
+http::Reply summaryOf(Summarised&& entry, const std::string& playerID)
 {
-    const GameRow& game = entry.game;
+    GameRow& game = entry.game;
     const int roundID = entry.movedOn ? game.rounds + 1 : game.currentRound;
     http::Reply summary;
     summary["game_id"] = game.gameID;
@@ -48,7 +48,7 @@ http::Reply summaryOf(const Summarised& entry, const std::string& playerID)
     summary["date_last_played"] = dateText(game.lastPlayedAt);
     summary["player_id"] = game.opponentOf(playerID);
     summary["creator_id"] = game.creatorID;
-    summary["scoring_data"] = game.scoringData;
+    summary["scoring_data"] = std::move(game.scoringData);
     summary["current_round"] = game.currentRound;
     summary["rounds"] = game.rounds;
     summary["round_id"] = roundID;
@@ -110,7 +110,7 @@ http::Reply gameSummaries(store::Database& db, RecordViews& views, const std::st
             entry.view = views.viewOf(entry.game.gameID, playerID, listed.gameData, entry.game.scoringData, shown,
                 [&] { return maker.make(entry.game, listed.gameData, shown); });
         if (belongsTo(kind, entry, entry.view.get(), playerID))
-            list.push_back(summaryOf(entry, playerID));
+            list.push_back(summaryOf(std::move(entry), playerID));
     }
     return list;
 }
