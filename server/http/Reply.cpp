@@ -1,9 +1,7 @@
 #include "server/http/Reply.h"
 
-#include <algorithm>
+#include <array>
 #include <charconv>
-#include <cstdint>
-#include <cstring>
 
 namespace http {
 
@@ -25,63 +23,67 @@ void appendNumber(std::string& out, Number number)
     out.append(digits, end);
 }
 
-// Whether any of the eight bytes of `word` is more than copied: below 0x20, a quotation mark, a
-// backslash, or from 0x80 on. It may say so of a word that holds none, never the other way round.
-bool needsCare(std::uint64_t word)
-{
-    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-    const auto hasZero = [](std::uint64_t x) { return (x - ONES) & ~x & HIGHS; };
-    return (((word - ONES * 0x20) & ~word) | hasZero(word ^ (ONES * '"')) | hasZero(word ^ (ONES * '\\')) | word) & HIGHS;
-}
+// How each byte is written inside a JSON text: as it is (0), after a backslash (the letter to
+// write), or as \u00XX ('u'). Bytes from 0x80 on are not written here.
+constexpr std::array<char, 256> ESCAPES = [] {
+    std::array<char, 256> escapes {};
+    for (int c = 0; c < 0x20; ++c)
+        escapes[c] = 'u';
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    escapes['\b'] = 'b';
+    escapes['\t'] = 't';
+    escapes['\n'] = 'n';
+    escapes['\f'] = 'f';
+    escapes['\r'] = 'r';
+    return escapes;
+}();
 
-// A text of ASCII bytes only is escaped here, eight bytes at a time where none needs it; any other
-// text goes to the library, which replaces invalid UTF-8.
+// The bytes each byte adds to the text written.
+constexpr std::array<unsigned char, 256> EXTRA = [] {
+    std::array<unsigned char, 256> extra {};
+    for (int c = 0; c < 0x100; ++c)
+        extra[c] = ESCAPES[c] == 0 ? 0 : ESCAPES[c] == 'u' ? 5 : 1;
+    return extra;
+}();
+
+// A text of ASCII bytes only is escaped here, into room counted first; any other text goes to the
+// library, which replaces invalid UTF-8.
 void appendString(std::string& out, const std::string& text)
 {
     static constexpr char HEX[] = "0123456789abcdef";
+    std::size_t length = text.size() + 2;
+    unsigned char bits = 0;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        length += EXTRA[byte];
+        bits |= byte;
+    }
+    if (bits & 0x80) {
+        appendAsLibraryWrites(out, Reply(text));
+        return;
+    }
     const std::size_t start = out.size();
-    out += '"';
-    std::size_t plain = 0; // the start of the bytes not written yet that need no escape
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (at + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + at, 8);
-            if (!needsCare(word)) {
-                at += 8;
-                continue;
-            }
+    out.resize(start + length);
+    char* to = out.data() + start;
+    *to++ = '"';
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char escape = ESCAPES[byte];
+        if (escape == 0) {
+            *to++ = c;
+            continue;
         }
-        const std::size_t end = std::min(at + 8, text.size());
-        for (; at < end; ++at) {
-            const unsigned char c = static_cast<unsigned char>(text[at]);
-            if (c >= 0x80) {
-                out.resize(start);
-                appendAsLibraryWrites(out, Reply(text));
-                return;
-            }
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            out.append(text, plain, at - plain);
-            plain = at + 1;
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                out += "\\u00";
-                out += HEX[c >> 4];
-                out += HEX[c & 15];
-            }
+        *to++ = '\\';
+        *to++ = escape;
+        if (escape == 'u') {
+            *to++ = '0';
+            *to++ = '0';
+            *to++ = HEX[byte >> 4];
+            *to++ = HEX[byte & 15];
         }
     }
-    out.append(text, plain, text.size() - plain);
-    out += '"';
+    *to = '"';
 }
 
 void append(std::string& out, const Reply& value)
