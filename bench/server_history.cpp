@@ -1,6 +1,7 @@
 // How the lists and boards cost with history: the games lists, the opponents list and the weekly
 // boards for a player with 5 and a player with 500 finished games among 5,000 players, and the
-// weekly and lifetime boards among 5,000 players and among 50. Each figure is the median time of
+// weekly and lifetime boards among 5,000 players and among 50, and among 5,000 whose every game was a
+// tie (so that the hundredth row of a board ties with thousands). Each figure is the median time of
 // one request (one client, kept alive), printed with the ratio of the two cases.
 //
 // The history is made from two real games played through the server (one finished and moved on
@@ -96,9 +97,10 @@ Template playTemplates(const http::Config& config, const std::string& databasePa
 // Copies the template games under new players and ids.
 class History {
 public:
-    History(const std::string& path, const std::string& templatePath, const Template& source)
+    History(const std::string& path, const std::string& templatePath, const Template& source, bool everyGameTied)
         : m_db(path)
         , m_source(source)
+        , m_tied(everyGameTied)
     {
         std::vector<store::Migration> first(store::migrations().begin(), store::migrations().begin() + FIRST_SCHEMA_STEPS);
         store::migrate(m_db, first);
@@ -126,9 +128,10 @@ public:
         const int n = m_games++;
         const std::string id = std::to_string(m_madeAt - 7200 - n) + first;
         m_db.query("INSERT INTO games SELECT ?1, ?2, ?3, scoring_data, rounds, status, current_round, "
-                   "CASE winner WHEN ?5 THEN ?2 WHEN ?6 THEN ?3 ELSE winner END, quit_by, created_at - ?7, "
-                   "last_played_at - ?7, finished_at - ?7 FROM t.games WHERE game_id = ?4",
-                id, first, second, from, m_source.first.id, m_source.second.id, n % 3600)
+                   "CASE WHEN winner IS NOT NULL AND ?8 THEN 'TIE' WHEN winner = ?5 THEN ?2 WHEN winner = ?6 THEN ?3 "
+                   "ELSE winner END, quit_by, created_at - ?7, last_played_at - ?7, finished_at - ?7 "
+                   "FROM t.games WHERE game_id = ?4",
+                id, first, second, from, m_source.first.id, m_source.second.id, n % 3600, m_tied)
             .run();
         m_db.query("INSERT INTO game_players SELECT ?1, CASE player_id WHEN ?2 THEN ?3 ELSE ?4 END, moved_on, last_turn_at - ?6 "
                    "FROM t.game_players WHERE game_id = ?5",
@@ -150,6 +153,7 @@ public:
 private:
     store::Database m_db;
     const Template& m_source;
+    const bool m_tied;
     int m_games { 0 };
     const std::int64_t m_madeAt { std::time(nullptr) };
 };
@@ -157,9 +161,10 @@ private:
 // `players` players, each in about six finished games and one under way with others; `busy` has
 // `busyGames` finished games against five regular opponents and `casual` five, each against
 // another; both have three games under way.
-void makeHistory(const std::string& path, const std::string& templatePath, const Template& source, int players, int busyGames)
+void makeHistory(const std::string& path, const std::string& templatePath, const Template& source, int players, int busyGames,
+    bool everyGameTied = false)
 {
-    History history(path, templatePath, source);
+    History history(path, templatePath, source, everyGameTied);
     std::mt19937 random(7);
     std::vector<std::string> others;
     for (int i = 0; i < players - 2; ++i)
@@ -254,9 +259,11 @@ int main(int argc, char** argv)
     const Template source = playTemplates(config, templatePath);
     const std::string bigPath = (folder.path() / "big.db").string();
     const std::string smallPath = (folder.path() / "small.db").string();
+    const std::string tiedPath = (folder.path() / "tied.db").string();
     const auto madeAt = bench::Clock::now();
     makeHistory(bigPath, templatePath, source, 5000, 500);
     makeHistory(smallPath, templatePath, source, 50, 5);
+    makeHistory(tiedPath, templatePath, source, 5000, 500, true);
     std::printf("histories made in %.1f s\n", bench::millisecondsSince(madeAt) / 1000);
 
     std::printf("median ms of one request, %d requests each\n", repeat);
@@ -281,14 +288,23 @@ int main(int argc, char** argv)
         for (const Request& request : boardRequests())
             small.push_back(medianMilliseconds(client, request, source.casual, repeat));
     }
+    std::vector<double> tied;
+    {
+        bench::RunningServer server(config, tiedPath, 8);
+        Client client(server.port(), config.requestKey);
+        for (const Request& request : boardRequests())
+            tied.push_back(medianMilliseconds(client, request, source.casual, repeat));
+    }
     {
         bench::RunningServer server(config, bigPath, 8);
         Client client(server.port(), config.requestKey);
-        std::printf("boards\n  %-22s %12s %12s %8s\n", "request", "50 players", "5,000", "ratio");
+        std::printf("boards\n  %-22s %12s %12s %8s %12s %8s\n", "request", "50 players", "5,000", "ratio", "5,000 tied",
+            "ratio");
         const auto requests = boardRequests();
         for (std::size_t i = 0; i < requests.size(); ++i) {
             const double big = medianMilliseconds(client, requests[i], source.casual, repeat);
-            std::printf("  %-22s %12.3f %12.3f %7.2fx\n", requests[i].name.c_str(), small[i], big, big / small[i]);
+            std::printf("  %-22s %12.3f %12.3f %7.2fx %12.3f %7.2fx\n", requests[i].name.c_str(), small[i], big,
+                big / small[i], tied[i], tied[i] / small[i]);
         }
     }
     return 0;

@@ -14,34 +14,33 @@ using server::game::Game;
 
 struct Summarised {
     GameRow game;
-    std::optional<Game> record; // the current round's, absent while the invitation is open
+    std::shared_ptr<const RecordView> view; // the current round's, absent while the invitation is open
     bool movedOn { false };
 };
 
-bool awaitsPlayer(const Summarised& entry, const std::string& playerID)
+bool awaitsPlayer(const Summarised& entry, const RecordView* view, const std::string& playerID)
 {
-    if (!entry.record)
+    if (!view)
         return false;
-    const std::string state = entry.record->state();
-    if (state.empty())
-        return entry.record->m_whosTurn == playerID;
-    if (state == server::game::ROUND_DONE)
+    if (view->state.empty())
+        return view->whosTurn == playerID;
+    if (view->state == server::game::ROUND_DONE)
         return true;
-    return state == server::game::GAME_DONE && !entry.movedOn;
+    return view->state == server::game::GAME_DONE && !entry.movedOn;
 }
 
-bool belongsTo(ListKind kind, const Summarised& entry, const std::string& playerID)
+// `view`: the entry's record, if it has one.
+bool belongsTo(ListKind kind, const Summarised& entry, const RecordView* view, const std::string& playerID)
 {
     if (kind == ListKind::ALL)
         return true;
     const bool invitationToPlayer = entry.game.status == GameStatus::INVITED && entry.game.invitedID == playerID;
-    return awaitsPlayer(entry, playerID) || (kind == ListKind::YOUR_TURN && invitationToPlayer);
+    return awaitsPlayer(entry, view, playerID) || (kind == ListKind::YOUR_TURN && invitationToPlayer);
 }
 
-// `rules` is read only when there is a record to show.
-http::Reply summaryOf(const Summarised& entry, const server::game::ScoringRules* rules, const std::string& playerID)
+http::Reply summaryOf(Summarised&& entry, const std::string& playerID)
 {
-    const GameRow& game = entry.game;
+    GameRow& game = entry.game;
     const int roundID = entry.movedOn ? game.rounds + 1 : game.currentRound;
     http::Reply summary;
     summary["game_id"] = game.gameID;
@@ -49,13 +48,42 @@ http::Reply summaryOf(const Summarised& entry, const server::game::ScoringRules*
     summary["date_last_played"] = dateText(game.lastPlayedAt);
     summary["player_id"] = game.opponentOf(playerID);
     summary["creator_id"] = game.creatorID;
-    summary["scoring_data"] = game.scoringData;
+    summary["scoring_data"] = std::move(game.scoringData);
     summary["current_round"] = game.currentRound;
     summary["rounds"] = game.rounds;
     summary["round_id"] = roundID;
-    summary["game_data"] = entry.record ? server::game::viewFor(*entry.record, *rules, playerID).serialize() : "";
+    summary["game_data"] = entry.view ? *entry.view->text : "";
     return summary;
 }
+
+// Makes the views of one request's records; games of one rules text share one reading of it.
+class ViewMaker {
+public:
+    explicit ViewMaker(const std::string& playerID) : m_playerID(playerID) { }
+
+    // The record's view, with its text when `wantsText` asks for it.
+    template <typename WantsText>
+    RecordView make(const GameRow& game, const std::string& gameData, const WantsText& wantsText)
+    {
+        const Game record = recordOf(RoundRow { game.currentRound, 0, gameData, {}, {} });
+        RecordView view { record.state(), record.m_whosTurn, std::nullopt };
+        if (wantsText(view))
+            view.text = server::game::viewFor(record, rulesFor(game), m_playerID).serialize();
+        return view;
+    }
+
+private:
+    const server::game::ScoringRules& rulesFor(const GameRow& game)
+    {
+        auto known = m_rulesByText.find(game.scoringData);
+        if (known == m_rulesByText.end())
+            known = m_rulesByText.emplace(game.scoringData, rulesOf(game)).first;
+        return known->second;
+    }
+
+    const std::string& m_playerID;
+    std::map<std::string, server::game::ScoringRules> m_rulesByText;
+};
 
 }
 
@@ -69,26 +97,20 @@ std::string dateText(std::int64_t unixSeconds)
     return text;
 }
 
-http::Reply gameSummaries(store::Database& db, const std::string& playerID, ListKind kind)
+http::Reply gameSummaries(store::Database& db, RecordViews& views, const std::string& playerID, ListKind kind)
 {
     GameStore games(db);
-    // Games of one rules text share one reading of it.
-    std::map<std::string, server::game::ScoringRules> rulesByText;
+    ViewMaker maker(playerID);
     http::Reply list = http::Reply::array();
     for (ListedGame& listed : games.listedGamesOf(playerID, kind != ListKind::ALL)) {
-        Summarised entry { std::move(listed.game), std::nullopt, listed.movedOn };
+        Summarised entry { std::move(listed.game), nullptr, listed.movedOn };
+        // Only a listed game's record is shown.
+        const auto shown = [&](const RecordView& view) { return belongsTo(kind, entry, &view, playerID); };
         if (entry.game.status != GameStatus::INVITED)
-            entry.record = recordOf(RoundRow { entry.game.currentRound, 0, std::move(listed.gameData), {}, {} });
-        if (!belongsTo(kind, entry, playerID))
-            continue;
-        const server::game::ScoringRules* rules = nullptr;
-        if (entry.record) {
-            auto known = rulesByText.find(entry.game.scoringData);
-            if (known == rulesByText.end())
-                known = rulesByText.emplace(entry.game.scoringData, rulesOf(entry.game)).first;
-            rules = &known->second;
-        }
-        list.push_back(summaryOf(entry, rules, playerID));
+            entry.view = views.viewOf(entry.game.gameID, playerID, listed.gameData, entry.game.scoringData, shown,
+                [&] { return maker.make(entry.game, listed.gameData, shown); });
+        if (belongsTo(kind, entry, entry.view.get(), playerID))
+            list.push_back(summaryOf(std::move(entry), playerID));
     }
     return list;
 }

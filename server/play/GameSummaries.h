@@ -3,6 +3,7 @@
 
 #include "server/http/Reply.h"
 #include "server/play/GameStore.h"
+#include "server/play/RecordViews.h"
 #include "server/store/Database.h"
 
 #include <string>
@@ -16,8 +17,9 @@ enum class ListKind {
     YOUR_TURN, // the next games and the open invitations to the player
 };
 
-// The player's games of that kind as `GameSummary` objects, the latest played first.
-http::Reply gameSummaries(store::Database& db, const std::string& playerID, ListKind kind);
+// The player's games of that kind as `GameSummary` objects, the latest played first; the records'
+// views are taken from and kept in `views`.
+http::Reply gameSummaries(store::Database& db, RecordViews& views, const std::string& playerID, ListKind kind);
 
 // Player id -> {alias, avatar} of the player and every opponent of the player's games.
 http::Reply aliasMap(store::Database& db, const std::string& playerID);

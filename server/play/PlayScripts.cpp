@@ -21,9 +21,10 @@ void addPlayScripts(http::ScriptTable& scripts, SeedSource seeds)
     scripts["updateRound.php"] = updateRound;
     scripts["dealNewRound.php"] = withSeeds(dealNewRound, seeds);
     scripts["incrementRound.php"] = incrementRound;
-    scripts["getListOfGames.php"] = getListOfGames;
-    scripts["getGames.php"] = getGames;
-    scripts["getYourTurnGames.php"] = getYourTurnGames;
+    const auto views = std::make_shared<RecordViews>();
+    scripts["getListOfGames.php"] = withViews(getListOfGames, views);
+    scripts["getGames.php"] = withViews(getGames, views);
+    scripts["getYourTurnGames.php"] = withViews(getYourTurnGames, views);
     scripts["getAliases.php"] = getAliases;
 }
 

@@ -4,7 +4,6 @@
 #include "server/social/Records.h"
 #include "server/social/Weeks.h"
 
-#include <limits>
 #include <string>
 
 namespace social {
@@ -12,11 +11,11 @@ namespace social {
 namespace {
 
 // A board read from its running totals (`totals` as t): the rows rank by t.rate_key, then by
-// `second`, then by alias and id. The hundredth row's keys are read first, through the board's
-// index, so only the rows up to it (and those tied with it) are sorted.
+// `second`, then by alias and id, the order of the board's index, so reading stops at the
+// hundredth row.
 struct Board {
     std::string totals;  // "player_records t"
-    std::string wanted;  // a condition on t; may use ?3 to ?5 for the week
+    std::string wanted;  // a condition on t; may use ?1 to ?3 for the week
     std::string second;  // "t.won"
     std::string columns; // what each row adds after the player's four columns
 };
@@ -27,29 +26,16 @@ struct WeekBinding {
     void bind(store::Statement& statement) const
     {
         if (week)
-            statement.bind(3, week->start).bind(4, week->pineapple).bind(5, week->jokers);
+            statement.bind(1, week->start).bind(2, week->pineapple).bind(3, week->jokers);
     }
 };
 
 template <typename Row>
 nlohmann::ordered_json readBoard(store::Database& db, const Board& board, const WeekBinding& week, Row addColumns)
 {
-    std::int64_t lowestKey = std::numeric_limits<std::int64_t>::min();
-    std::int64_t lowestSecond = lowestKey;
-    {
-        auto last = db.query("SELECT t.rate_key, " + board.second + " FROM " + board.totals + " WHERE " + board.wanted
-            + " ORDER BY t.rate_key DESC, " + board.second + " DESC LIMIT 1 OFFSET " + std::to_string(MAX_LIST_ROWS - 1));
-        week.bind(last);
-        if (last.step()) {
-            lowestKey = last.integer(0);
-            lowestSecond = last.integer(1);
-        }
-    }
     auto rows = db.query("SELECT a.player_id, a.alias, a.avatar, a.location, " + board.columns + " FROM " + board.totals
-        + " JOIN accounts a ON a.player_id = t.player_id WHERE " + board.wanted
-        + " AND t.rate_key >= ?1 AND (t.rate_key > ?1 OR " + board.second + " >= ?2) ORDER BY t.rate_key DESC, "
-        + board.second + " DESC, a.alias COLLATE NOCASE, a.player_id LIMIT " + std::to_string(MAX_LIST_ROWS));
-    rows.bind(1, lowestKey).bind(2, lowestSecond);
+        + " JOIN accounts a ON a.player_id = t.player_id WHERE " + board.wanted + " ORDER BY t.rate_key DESC, "
+        + board.second + " DESC, t.alias COLLATE NOCASE, t.player_id LIMIT " + std::to_string(MAX_LIST_ROWS));
     week.bind(rows);
     auto ranked = nlohmann::ordered_json::array();
     while (rows.step()) {
@@ -73,7 +59,7 @@ void addRecord(const store::Statement& statement, nlohmann::ordered_json& row)
         row[key] = value;
 }
 
-const std::string WEEK_WANTED = "t.week_start = ?3 AND t.pineapple = ?4 AND t.jokers = ?5";
+const std::string WEEK_WANTED = "t.week_start = ?1 AND t.pineapple = ?2 AND t.jokers = ?3";
 
 }
 

@@ -9,6 +9,8 @@ namespace {
 // The rank keys, as the schema describes them.
 constexpr const char* WIN_KEY = " * 1099511627776 / ";
 constexpr const char* POINTS_KEY = " * 4294967296 / ";
+// A totals row keeps its player's alias, by which the boards rank ties.
+constexpr const char* ALIAS_OF_PLAYER = "COALESCE((SELECT a.alias FROM accounts a WHERE a.player_id = ?), '')";
 
 struct Result {
     int won { 0 };
@@ -79,12 +81,13 @@ void Standings::roundScored(const GameSides& game, const server::game::RoundScor
         m_db.query("UPDATE opponent_records SET points = points + ? WHERE player_id = ? AND opponent_id = ?", points,
                 player, opponent)
             .run();
-        m_db.query(std::string("INSERT INTO weekly_points (week_start, pineapple, jokers, player_id, rounds, points, rate_key) "
-                               "VALUES (?, ?, ?, ?, 1, ?, ?) ON CONFLICT (week_start, pineapple, jokers, player_id) DO UPDATE SET "
-                               "rounds = weekly_points.rounds + 1, points = weekly_points.points + excluded.points, "
-                               "rate_key = (weekly_points.points + excluded.points)")
+        m_db.query(std::string("INSERT INTO weekly_points (week_start, pineapple, jokers, player_id, rounds, points, rate_key, alias) "
+                               "VALUES (?, ?, ?, ?, 1, ?, ?, ") + ALIAS_OF_PLAYER
+                    + ") ON CONFLICT (week_start, pineapple, jokers, player_id) DO UPDATE SET "
+                      "rounds = weekly_points.rounds + 1, points = weekly_points.points + excluded.points, "
+                      "rate_key = (weekly_points.points + excluded.points)"
                     + POINTS_KEY + "(weekly_points.rounds + 1)",
-                week, game.pineapple, game.jokers, player, points, points * std::int64_t(4294967296))
+                week, game.pineapple, game.jokers, player, points, points * std::int64_t(4294967296), player)
             .run();
     }
 }
@@ -101,14 +104,15 @@ void Standings::addResult(const std::string& playerID, const std::string& oppone
 {
     const Result result = resultOf(playerID, winner);
     const std::int64_t key = std::int64_t(result.won) * std::int64_t(1099511627776);
-    m_db.query("INSERT INTO player_records (player_id, won, loss, tie, played, rate_key) VALUES (?, ?, ?, ?, 1, ?) "
-               "ON CONFLICT (player_id) DO UPDATE SET " + addedResult("player_records"),
-            playerID, result.won, result.loss, result.tie, key)
+    m_db.query(std::string("INSERT INTO player_records (player_id, won, loss, tie, played, rate_key, alias) "
+                           "VALUES (?, ?, ?, ?, 1, ?, ") + ALIAS_OF_PLAYER + ") ON CONFLICT (player_id) DO UPDATE SET "
+            + addedResult("player_records"),
+            playerID, result.won, result.loss, result.tie, key, playerID)
         .run();
-    m_db.query("INSERT INTO weekly_records (week_start, pineapple, jokers, player_id, won, loss, tie, played, rate_key) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?) ON CONFLICT (week_start, pineapple, jokers, player_id) DO UPDATE SET "
-            + addedResult("weekly_records"),
-            weekStart, game.pineapple, game.jokers, playerID, result.won, result.loss, result.tie, key)
+    m_db.query(std::string("INSERT INTO weekly_records (week_start, pineapple, jokers, player_id, won, loss, tie, played, "
+                           "rate_key, alias) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ") + ALIAS_OF_PLAYER
+            + ") ON CONFLICT (week_start, pineapple, jokers, player_id) DO UPDATE SET " + addedResult("weekly_records"),
+            weekStart, game.pineapple, game.jokers, playerID, result.won, result.loss, result.tie, key, playerID)
         .run();
     m_db.query("UPDATE opponent_records SET won = won + ?, loss = loss + ?, tie = tie + ? WHERE player_id = ? AND opponent_id = ?",
             result.won, result.loss, result.tie, playerID, opponentID)

@@ -315,6 +315,27 @@ DROP TABLE switches;
 )sql";
 }
 
+// The boards rank ties by alias: each totals row keeps its player's alias (aliases never change), so
+// that one index gives a board's whole order and reading it stops at its hundredth row, however many
+// players tie there.
+const char* const BOARD_ORDER_SCHEMA = R"sql(
+ALTER TABLE player_records ADD COLUMN alias TEXT NOT NULL DEFAULT '';
+ALTER TABLE weekly_records ADD COLUMN alias TEXT NOT NULL DEFAULT '';
+ALTER TABLE weekly_points ADD COLUMN alias TEXT NOT NULL DEFAULT '';
+UPDATE player_records SET alias = COALESCE((SELECT a.alias FROM accounts a WHERE a.player_id = player_records.player_id), '');
+UPDATE weekly_records SET alias = COALESCE((SELECT a.alias FROM accounts a WHERE a.player_id = weekly_records.player_id), '');
+UPDATE weekly_points SET alias = COALESCE((SELECT a.alias FROM accounts a WHERE a.player_id = weekly_points.player_id), '');
+DROP INDEX player_records_board;
+DROP INDEX weekly_records_board;
+DROP INDEX weekly_points_board;
+CREATE INDEX player_records_board ON player_records (rate_key DESC, won DESC, alias COLLATE NOCASE, player_id)
+    WHERE played >= 5;
+CREATE INDEX weekly_records_board ON weekly_records
+    (week_start, pineapple, jokers, rate_key DESC, won DESC, alias COLLATE NOCASE, player_id);
+CREATE INDEX weekly_points_board ON weekly_points
+    (week_start, pineapple, jokers, rate_key DESC, rounds DESC, alias COLLATE NOCASE, player_id) WHERE rounds >= 10;
+)sql";
+
 }
 
 const std::vector<Migration>& migrations()
@@ -326,6 +347,7 @@ const std::vector<Migration>& migrations()
         { 4, ACCOUNT_LIMITS_SCHEMA },
         { 5, OUTBOX_DELIVERY_SCHEMA },
         { 6, standingsSchema(EngineKind::SQLITE), standingsSchema(EngineKind::POSTGRESQL) },
+        { 7, BOARD_ORDER_SCHEMA },
     };
     return steps;
 }

@@ -7,6 +7,7 @@
 #include "server/store/Database.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -17,7 +18,7 @@ inline constexpr int MAX_REQUEST_ATTEMPTS = 20;
 template <typename Work>
 auto withRetries(Work&& work) -> decltype(work())
 {
-    std::minstd_rand jitter(std::random_device {}());
+    std::optional<std::minstd_rand> jitter; // made at the first retry: opening the device costs every request
     for (int attempt = 1;; ++attempt) {
         try {
             return work();
@@ -27,7 +28,9 @@ auto withRetries(Work&& work) -> decltype(work())
         }
         // A short random pause keeps the same writers from meeting again at once.
         const int limit = std::min(attempt, 10) * 500;
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, limit)(jitter)));
+        if (!jitter)
+            jitter.emplace(std::random_device {}());
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, limit)(*jitter)));
     }
 }
 

@@ -79,6 +79,18 @@ TEST_F(LeaderboardTest, TheLifetimeBoardRanksByWinRateThenWinsThenAliasFromFiveG
     EXPECT_EQ(m_server.post("getLeaderboard.php", {})["relogin"], true);
 }
 
+TEST_F(LeaderboardTest, TiedPlayersRankByAliasIgnoringCaseOnEveryBoard)
+{
+    const Login dee = player("dee"), abe = player("Abe"), cid = player("cid"), bea = player("Bea"), zed = player("Zed");
+    m_server.clock().set(MONDAY + 3600);
+    for (const Login* winner : { &dee, &abe, &cid, &bea })
+        wins(*winner, zed, 5);
+
+    const std::vector<Ranked> expected { { "Abe", 5, 0 }, { "Bea", 5, 0 }, { "cid", 5, 0 }, { "dee", 5, 0 }, { "Zed", 0, 20 } };
+    expectWinBoard(m_server.postAs(m_bob, "getLeaderboard.php", {}), expected, "lifetime");
+    expectWinBoard(weekly(false, false, false, false), expected, "weekly");
+}
+
 TEST_F(LeaderboardTest, WeeklyWinBoardsTakeTheWeekEachGameFinishedInAndItsSwitches)
 {
     const Login old = player("Old"), w00 = player("Plain"), w01 = player("Joker"), w10 = player("Pine"),

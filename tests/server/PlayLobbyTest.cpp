@@ -30,6 +30,16 @@ protected:
         return ids;
     }
 
+    // The record the games list shows of the game, as "getGames.php" gives it to `who`.
+    std::string listedRecord(const Login& who, const std::string& gameID)
+    {
+        const json reply = m_server.postAs(who, "getGames.php", { { "playerID", who.playerID } });
+        for (const json& summary : json::parse(reply["games"].get<std::string>()))
+            if (summary["game_id"] == gameID)
+                return summary["game_data"];
+        return "(not listed)";
+    }
+
     json decline(const Login& who, const std::string& gameID, bool quit)
     {
         Fields fields { { "gameID", gameID } };
@@ -160,6 +170,20 @@ TEST_F(PlayLobbyTest, TheTurnListHoldsWhatAwaitsThePlayerAndTheAliasesNameEveryo
     const json list = m_server.postAs(m_ann, "getGames.php", { { "playerID", m_ann.playerID } });
     EXPECT_EQ(list["chat"], "null");
     EXPECT_EQ(json::parse(list["aliases"].get<std::string>()), aliases);
+}
+
+TEST_F(PlayLobbyTest, EachPlayersListShowsTheCurrentRecordAsThatPlayerSeesIt)
+{
+    const std::string game = m_table.startGame(m_ann, m_bob, m_rules);
+    const Login* mover = &m_ann;
+    for (int turn = 0; turn < 3; ++turn) {
+        for (const Login* who : { &m_ann, &m_bob, &m_ann }) {
+            const json state = m_table.state(*who, game, 1);
+            EXPECT_EQ(listedRecord(*who, game), state["gameData"]) << "turn " << turn << ", " << who->playerID;
+        }
+        ASSERT_EQ(m_table.playTurn(*mover, game, false)["result"], 1);
+        mover = mover == &m_ann ? &m_bob : &m_ann;
+    }
 }
 
 }
