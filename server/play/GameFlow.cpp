@@ -146,6 +146,13 @@ void storeNewRound(GameStore& games, Table& table, RoundRow round, Game record, 
     storeProgress(games, table, std::move(record), std::nullopt, now);
 }
 
+void requireUnchanged(GameStore& games, const Table& table)
+{
+    const std::optional<TableRow> stored = games.findTable(table.game.gameID, table.round.round);
+    if (!stored || stored->game != table.game || stored->round != table.round)
+        throw store::RetryableError("the game changed while the request was deciding");
+}
+
 void letComputerPlay(GameStore& games, Table& table, std::int64_t now)
 {
     const std::string computer = store::COMPUTER_PLAYER_ID;
@@ -156,8 +163,11 @@ void letComputerPlay(GameStore& games, Table& table, std::int64_t now)
     server::game::TurnOutcome outcome = server::game::playComputerTurns(table.record, table.rules, table.round.seed, computer);
     if (outcome.verdict != server::game::TurnVerdict::ACCEPTED)
         throw store::DatabaseError("the computer could not play its turn: " + outcome.message);
+    store::Transaction transaction(games.database());
+    requireUnchanged(games, table);
     storeProgress(games, table, std::move(outcome.game), outcome.scores, now);
     games.recordTurn(table.game.gameID, computer, now);
+    transaction.commit();
 }
 
 }

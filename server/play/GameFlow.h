@@ -1,8 +1,9 @@
 #pragma once
 // What the game scripts share: finding the caller's game, reading and storing round records, and
 // letting the computer play the turns that fall to it. A script reads its game and round once, as a
-// Table, and carries the parsed record and rules through the request; what it writes runs inside
-// the request's transaction, which took the database's write lock before the game's row was read.
+// Table, and carries the parsed record and rules through the request. A turn or a deal is read and
+// decided outside the writer's place; the write transaction then checks that the game is still as
+// read (requireUnchanged) and only writes, so no other writer waits on the reading and deciding.
 
 #include "server/game/Game.h"
 #include "server/game/RoundScore.h"
@@ -58,7 +59,14 @@ void storeProgress(GameStore& games, Table& table, server::game::Game record,
 // Moves the table on to a new round of the game and stores its first record.
 void storeNewRound(GameStore& games, Table& table, RoundRow round, server::game::Game record, std::int64_t now);
 
-// Plays every turn of the computer's that is due in the round, storing each.
+// Inside a write transaction: the game and the table's round are still as the table holds them, as
+// read or as written by this request. Otherwise another writer came first, and the request runs
+// again from its start on what that writer left (RetryableError).
+void requireUnchanged(GameStore& games, const Table& table);
+
+// Plays every turn of the computer's that is due in the table's round and stores them. The search
+// runs outside the writer's place, on the table as committed; its short transaction of its own then
+// writes the turns only if the table is still as the search saw it. Call it outside a transaction.
 void letComputerPlay(GameStore& games, Table& table, std::int64_t now);
 
 bool isComputer(const std::string& playerID);

@@ -5,17 +5,27 @@ namespace store {
 void WriterQueue::enter()
 {
     std::unique_lock lock(m_mutex);
-    const std::uint64_t ticket = m_nextTicket++;
-    m_turn.wait(lock, [&] { return m_serving == ticket; });
+    if (!m_held) {
+        m_held = true;
+        return;
+    }
+    Waiter me;
+    m_waiting.push_back(&me);
+    me.turn.wait(lock, [&] { return me.admitted; });
 }
 
 void WriterQueue::leave()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_serving;
+    std::lock_guard lock(m_mutex);
+    if (m_waiting.empty()) {
+        m_held = false;
+        return;
     }
-    m_turn.notify_all();
+    // Notified under the lock: the waiter cannot return, and end its Waiter, before we are done with it.
+    Waiter* next = m_waiting.front();
+    m_waiting.pop_front();
+    next->admitted = true;
+    next->turn.notify_one();
 }
 
 }

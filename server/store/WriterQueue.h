@@ -1,9 +1,10 @@
 #pragma once
 // The writers of one database in this process wait here, in the order they came, instead of
-// sleeping and polling in SQLite's busy handler (which stays only for other processes).
+// sleeping and polling in SQLite's busy handler (which stays only for other processes). Leaving
+// hands the place straight to the next writer and wakes that one alone.
 
 #include <condition_variable>
-#include <cstdint>
+#include <deque>
 #include <mutex>
 
 namespace store {
@@ -14,10 +15,14 @@ public:
     void leave();
 
 private:
+    struct Waiter {
+        std::condition_variable turn;
+        bool admitted { false };
+    };
+
     std::mutex m_mutex;
-    std::condition_variable m_turn;
-    std::uint64_t m_nextTicket { 0 };
-    std::uint64_t m_serving { 0 };
+    std::deque<Waiter*> m_waiting;
+    bool m_held { false };
 };
 
 }
