@@ -34,9 +34,10 @@ http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, 
     auto dealt = server::game::dealNextRound(table.record, table.rules, seed);
     if (!dealt)
         throw http::Refusal(dealt.error());
+    RecordText first = withText(std::move(dealt).value());
     store::Transaction transaction(context.db);
     requireUnchanged(games, table);
-    storeNewRound(games, table, RoundRow { scoredRound + 1, seed, {}, {}, {} }, std::move(dealt).value(), context.now());
+    storeNewRound(games, table, RoundRow { scoredRound + 1, seed, {}, {}, {} }, std::move(first), context.now());
     transaction.commit();
     letComputerPlay(games, table, context.now());
     return roundState(context.db, table, caller);

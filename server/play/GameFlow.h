@@ -52,12 +52,21 @@ RoundRow requireRoundRow(GameStore& games, const GameRow& game, int round);
 // The players and switches the records and boards keep the game under.
 social::GameSides sidesOf(const GameRow& game, const server::game::ScoringRules& rules);
 
+// A round's new record with its stored text, made before the writer's place is taken.
+struct RecordText {
+    server::game::Game record;
+    std::string text;
+};
+RecordText withText(server::game::Game record);
+
 // Stores a round's new record and brings the game's row, the table and the records and boards up
 // to date with it: the game's round, its status and winner once it is over, and when it was last played.
+void storeProgress(GameStore& games, Table& table, RecordText record,
+    const std::optional<server::game::RoundScores>& scores, std::int64_t now);
 void storeProgress(GameStore& games, Table& table, server::game::Game record,
     const std::optional<server::game::RoundScores>& scores, std::int64_t now);
 // Moves the table on to a new round of the game and stores its first record.
-void storeNewRound(GameStore& games, Table& table, RoundRow round, server::game::Game record, std::int64_t now);
+void storeNewRound(GameStore& games, Table& table, RoundRow round, RecordText record, std::int64_t now);
 
 // Inside a write transaction: the game and the table's round are still as the table holds them, as
 // read or as written by this request. Otherwise another writer came first, and the request runs

@@ -36,9 +36,10 @@ http::Reply updateRound(const http::Form& form, http::RequestContext& context)
     if (outcome.verdict == server::game::TurnVerdict::REFUSED)
         return turnRefused(outcome.message);
     if (outcome.verdict == server::game::TurnVerdict::ACCEPTED) {
+        RecordText played = withText(std::move(outcome.game));
         store::Transaction transaction(context.db);
         requireUnchanged(games, table);
-        storeProgress(games, table, std::move(outcome.game), outcome.scores, context.now());
+        storeProgress(games, table, std::move(played), outcome.scores, context.now());
         games.recordTurn(table.game.gameID, caller, context.now());
         transaction.commit();
     }
