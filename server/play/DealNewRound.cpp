@@ -35,10 +35,12 @@ http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, 
     if (!dealt)
         throw http::Refusal(dealt.error());
     RecordText first = withText(std::move(dealt).value());
-    store::Transaction transaction(context.db);
-    requireUnchanged(games, table);
-    storeNewRound(games, table, RoundRow { scoredRound + 1, seed, {}, {}, {} }, std::move(first), context.now());
-    transaction.commit();
+    const std::int64_t now = context.now();
+    context.db.write([&](store::Database& db) {
+        GameStore writer(db);
+        requireUnchanged(writer, table);
+        storeNewRound(writer, table, RoundRow { scoredRound + 1, seed, {}, {}, {} }, std::move(first), now);
+    });
     letComputerPlay(games, table, context.now());
     return roundState(context.db, table, caller);
 }

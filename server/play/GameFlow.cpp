@@ -166,6 +166,17 @@ void requireUnchanged(GameStore& games, const Table& table)
         throw store::RetryableError("the game changed while the request was deciding");
 }
 
+void storeTurn(store::Database& db, Table& table, const std::string& player, RecordText record,
+    const std::optional<server::game::RoundScores>& scores, std::int64_t now)
+{
+    db.write([&](store::Database& writer) {
+        GameStore games(writer);
+        requireUnchanged(games, table);
+        storeProgress(games, table, std::move(record), scores, now);
+        games.recordTurn(table.game.gameID, player, now);
+    });
+}
+
 void letComputerPlay(GameStore& games, Table& table, std::int64_t now)
 {
     const std::string computer = store::COMPUTER_PLAYER_ID;
@@ -176,12 +187,7 @@ void letComputerPlay(GameStore& games, Table& table, std::int64_t now)
     server::game::TurnOutcome outcome = server::game::playComputerTurns(table.record, table.rules, table.round.seed, computer);
     if (outcome.verdict != server::game::TurnVerdict::ACCEPTED)
         throw store::DatabaseError("the computer could not play its turn: " + outcome.message);
-    RecordText played = withText(std::move(outcome.game));
-    store::Transaction transaction(games.database());
-    requireUnchanged(games, table);
-    storeProgress(games, table, std::move(played), outcome.scores, now);
-    games.recordTurn(table.game.gameID, computer, now);
-    transaction.commit();
+    storeTurn(games.database(), table, computer, withText(std::move(outcome.game)), outcome.scores, now);
 }
 
 }

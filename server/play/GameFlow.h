@@ -73,9 +73,14 @@ void storeNewRound(GameStore& games, Table& table, RoundRow round, RecordText re
 // again from its start on what that writer left (RetryableError).
 void requireUnchanged(GameStore& games, const Table& table);
 
+// Stores a turn of `player` that made `record` from the table as read, in one short write that
+// goes ahead only if the table is still as read (requireUnchanged), as storeProgress does.
+void storeTurn(store::Database& db, Table& table, const std::string& player, RecordText record,
+    const std::optional<server::game::RoundScores>& scores, std::int64_t now);
+
 // Plays every turn of the computer's that is due in the table's round and stores them. The search
-// runs outside the writer's place, on the table as committed; its short transaction of its own then
-// writes the turns only if the table is still as the search saw it. Call it outside a transaction.
+// runs outside the writer's place, on the table as committed; a short write of its own then stores
+// the turns only if the table is still as the search saw it. Call it outside a transaction.
 void letComputerPlay(GameStore& games, Table& table, std::int64_t now);
 
 bool isComputer(const std::string& playerID);

@@ -35,14 +35,8 @@ http::Reply updateRound(const http::Form& form, http::RequestContext& context)
         = server::game::submitTurn(table.record, table.rules, table.round.seed, caller, form.get("gameData"));
     if (outcome.verdict == server::game::TurnVerdict::REFUSED)
         return turnRefused(outcome.message);
-    if (outcome.verdict == server::game::TurnVerdict::ACCEPTED) {
-        RecordText played = withText(std::move(outcome.game));
-        store::Transaction transaction(context.db);
-        requireUnchanged(games, table);
-        storeProgress(games, table, std::move(played), outcome.scores, context.now());
-        games.recordTurn(table.game.gameID, caller, context.now());
-        transaction.commit();
-    }
+    if (outcome.verdict == server::game::TurnVerdict::ACCEPTED)
+        storeTurn(context.db, table, caller, withText(std::move(outcome.game)), outcome.scores, context.now());
     // Also the computer's turn a resent turn finds still due, had the server stopped before playing it.
     letComputerPlay(games, table, context.now());
     http::Reply reply = roundState(context.db, table, caller);
