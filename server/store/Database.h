@@ -109,7 +109,7 @@ public:
     // it is given, not this one: on SQLite, writes that queue while another batch runs are run
     // together by one of their threads, each in a savepoint of one transaction, so they share one
     // turn of the writers' queue and one commit. Keep such writes short: reads and decisions
-    // belong before the call.
+    // belong before the call. Never call it inside a Transaction, nor from within a write.
     void write(const std::function<void(Database&)>& write);
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
