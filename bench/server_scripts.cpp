@@ -3,13 +3,15 @@
 // own turn is played inside the request) at 1, 8 and 64 concurrent
 // clients, each client on its own kept-alive connection and its own player. Prints, side by side
 // in one run, requests per second with the ratio to the base POST, and p50/p99 latencies.
-// Options: --seconds S (each measurement, default 3), --clients A,B,C (default 1,8,64).
+// Options: --seconds S (each measurement, default 3), --clients A,B,C (default 1,8,64), --only NAME
+// (measure the base POST and that script alone, e.g. updateRound.php or computer).
 
 #include "bench/ServerBench.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -21,6 +23,7 @@ using bench::Player;
 struct Options {
     int seconds { 3 };
     std::vector<int> clients { 1, 8, 64 };
+    std::string only;
 };
 
 Options parseOptions(int argc, char** argv)
@@ -30,6 +33,8 @@ Options parseOptions(int argc, char** argv)
         const std::string name = argv[i];
         if (name == "--seconds" && std::atoi(argv[i + 1]) > 0) {
             options.seconds = std::atoi(argv[i + 1]);
+        } else if (name == "--only") {
+            options.only = argv[i + 1];
         } else if (name == "--clients") {
             options.clients.clear();
             std::stringstream list(argv[i + 1]);
@@ -262,26 +267,36 @@ int main(int argc, char** argv)
     std::map<std::string, std::map<int, Figures>> table;
     const std::vector<std::string> names { "base POST", "isItMyTurn.php", "getListOfGames.php", "updateRound.php",
         "  vs the computer" };
+    const auto wanted = [&](const std::string& name) {
+        return options.only.empty() || name == "base POST" || name.find(options.only) != std::string::npos;
+    };
+    std::vector<std::string> shown;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(shown), wanted);
     for (int clients : options.clients) {
         table["base POST"][clients] = measure(server.port(), key, clients, options.seconds,
             Repeated { [](int) { return std::make_pair(std::string("/tarrowind"), std::string()); }, "\"result\":true" });
-        table["isItMyTurn.php"][clients] = measure(server.port(), key, clients, options.seconds,
-            Repeated { [&](int i) {
-                          return std::make_pair(std::string("/tarrowind/isItMyTurn.php"),
-                              withSession(seats[i],
-                                  { { "gameID", seats[i].gameID }, { "playerID", seats[i].player.id }, { "roundID", "1" } }, key));
-                      },
-                "\"gameData\"" });
-        table["getListOfGames.php"][clients] = measure(server.port(), key, clients, options.seconds,
-            Repeated { [&](int i) {
-                          return std::make_pair(std::string("/tarrowind/getListOfGames.php"),
-                              withSession(seats[i], { { "playerID", seats[i].player.id } }, key));
-                      },
-                "\"game_id\"" });
-        table["updateRound.php"][clients]
-            = measure(server.port(), key, clients, options.seconds, Turns { seats, rules, true });
-        table["  vs the computer"][clients]
-            = measure(server.port(), key, clients, options.seconds, Turns { seats, rules, false });
+        if (wanted("isItMyTurn.php"))
+            table["isItMyTurn.php"][clients] = measure(server.port(), key, clients, options.seconds,
+                Repeated { [&](int i) {
+                              return std::make_pair(std::string("/tarrowind/isItMyTurn.php"),
+                                  withSession(seats[i],
+                                      { { "gameID", seats[i].gameID }, { "playerID", seats[i].player.id }, { "roundID", "1" } },
+                                      key));
+                          },
+                    "\"gameData\"" });
+        if (wanted("getListOfGames.php"))
+            table["getListOfGames.php"][clients] = measure(server.port(), key, clients, options.seconds,
+                Repeated { [&](int i) {
+                              return std::make_pair(std::string("/tarrowind/getListOfGames.php"),
+                                  withSession(seats[i], { { "playerID", seats[i].player.id } }, key));
+                          },
+                    "\"game_id\"" });
+        if (wanted("updateRound.php"))
+            table["updateRound.php"][clients]
+                = measure(server.port(), key, clients, options.seconds, Turns { seats, rules, true });
+        if (wanted("  vs the computer"))
+            table["  vs the computer"][clients]
+                = measure(server.port(), key, clients, options.seconds, Turns { seats, rules, false });
     }
 
     std::printf("%d s per figure; requests/s (ratio to the base POST) p50/p99 ms\n", options.seconds);
@@ -289,7 +304,7 @@ int main(int argc, char** argv)
     for (int clients : options.clients)
         std::printf(" | %-36s", (std::to_string(clients) + " clients").c_str());
     std::printf("\n");
-    for (const std::string& name : names) {
+    for (const std::string& name : shown) {
         std::printf("%-20s", name.c_str());
         for (int clients : options.clients) {
             const Figures& f = table[name][clients];

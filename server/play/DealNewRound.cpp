@@ -11,7 +11,6 @@ http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, 
 {
     const std::string caller = accounts::requireSession(form, context);
     const int scoredRound = requireRound(form, "roundID");
-    store::Transaction transaction(context.db);
     GameStore games(context.db);
     // The round after the one scored when it was dealt already, else the current one.
     TableRow row = requireTableOf(games, form, caller, scoredRound + 1);
@@ -19,7 +18,9 @@ http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, 
         throw http::Refusal("The game has not been accepted.");
     if (scoredRound < row.game.currentRound) {
         // Dealt already, by either player or by an earlier copy of this request.
-        return roundState(context.db, tableOf(std::move(row)), caller);
+        Table dealt = tableOf(std::move(row));
+        letComputerPlay(games, dealt, context.now());
+        return roundState(context.db, dealt, caller);
     }
     if (scoredRound > row.game.currentRound)
         throw http::Refusal("This round has not been dealt yet.");
@@ -33,9 +34,14 @@ http::Reply dealNewRound(const http::Form& form, http::RequestContext& context, 
     auto dealt = server::game::dealNextRound(table.record, table.rules, seed);
     if (!dealt)
         throw http::Refusal(dealt.error());
-    storeNewRound(games, table, RoundRow { scoredRound + 1, seed, {}, {}, {} }, std::move(dealt).value(), context.now());
+    RecordText first = withText(std::move(dealt).value());
+    const std::int64_t now = context.now();
+    context.db.write([&](store::Database& db) {
+        GameStore writer(db);
+        requireUnchanged(writer, table);
+        storeNewRound(writer, table, RoundRow { scoredRound + 1, seed, {}, {}, {} }, std::move(first), now);
+    });
     letComputerPlay(games, table, context.now());
-    transaction.commit();
     return roundState(context.db, table, caller);
 }
 

@@ -105,14 +105,27 @@ social::GameSides sidesOf(const GameRow& game, const server::game::ScoringRules&
     return { game.creatorID, game.invitedID, rules.pineapple(), rules.jokers() };
 }
 
+RecordText withText(Game record)
+{
+    std::string text = record.serialize();
+    return { std::move(record), std::move(text) };
+}
+
 void storeProgress(GameStore& games, Table& table, Game record, const std::optional<server::game::RoundScores>& scores,
     std::int64_t now)
 {
+    storeProgress(games, table, withText(std::move(record)), scores, now);
+}
+
+void storeProgress(GameStore& games, Table& table, RecordText stored,
+    const std::optional<server::game::RoundScores>& scores, std::int64_t now)
+{
     GameRow& game = table.game;
     RoundRow& round = table.round;
+    Game& record = stored.record;
     const social::GameSides sides = sidesOf(game, table.rules);
     social::Standings standings(games.database());
-    round.gameData = record.serialize();
+    round.gameData = std::move(stored.text);
     bool scoredNow = false;
     if (scores) {
         round.scoreDetail = server::game::scoreDetailText(*scores);
@@ -140,10 +153,28 @@ void storeProgress(GameStore& games, Table& table, Game record, const std::optio
     table.record = std::move(record);
 }
 
-void storeNewRound(GameStore& games, Table& table, RoundRow round, Game record, std::int64_t now)
+void storeNewRound(GameStore& games, Table& table, RoundRow round, RecordText record, std::int64_t now)
 {
     table.round = std::move(round);
     storeProgress(games, table, std::move(record), std::nullopt, now);
+}
+
+void requireUnchanged(GameStore& games, const Table& table)
+{
+    const std::optional<TableRow> stored = games.findTable(table.game.gameID, table.round.round);
+    if (!stored || stored->game != table.game || stored->round != table.round)
+        throw store::RetryableError("the game changed while the request was deciding");
+}
+
+void storeTurn(store::Database& db, Table& table, const std::string& player, RecordText record,
+    const std::optional<server::game::RoundScores>& scores, std::int64_t now)
+{
+    db.write([&](store::Database& writer) {
+        GameStore games(writer);
+        requireUnchanged(games, table);
+        storeProgress(games, table, std::move(record), scores, now);
+        games.recordTurn(table.game.gameID, player, now);
+    });
 }
 
 void letComputerPlay(GameStore& games, Table& table, std::int64_t now)
@@ -156,8 +187,7 @@ void letComputerPlay(GameStore& games, Table& table, std::int64_t now)
     server::game::TurnOutcome outcome = server::game::playComputerTurns(table.record, table.rules, table.round.seed, computer);
     if (outcome.verdict != server::game::TurnVerdict::ACCEPTED)
         throw store::DatabaseError("the computer could not play its turn: " + outcome.message);
-    storeProgress(games, table, std::move(outcome.game), outcome.scores, now);
-    games.recordTurn(table.game.gameID, computer, now);
+    storeTurn(games.database(), table, computer, withText(std::move(outcome.game)), outcome.scores, now);
 }
 
 }

@@ -129,6 +129,7 @@ std::optional<RoundRow> GameStore::findRound(const std::string& gameID, int roun
 
 std::optional<TableRow> GameStore::findTable(const std::string& gameID, int round)
 {
+    m_db.lockRow("games", "game_id", gameID);
     auto row = m_db.query(std::string("SELECT ") + G_GAME_COLUMNS
             + ", r.round, r.seed, r.game_data, r.score_detail, r.scored_at, c.alias, i.alias "
               "FROM games g "

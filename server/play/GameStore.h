@@ -26,6 +26,7 @@ struct GameRow {
     std::int64_t lastPlayedAt { 0 };
     std::optional<std::int64_t> finishedAt;
 
+    bool operator==(const GameRow&) const = default;
     bool hasPlayer(const std::string& playerID) const { return playerID == creatorID || playerID == invitedID; }
     std::string opponentOf(const std::string& playerID) const { return playerID == creatorID ? invitedID : creatorID; }
 };
@@ -36,6 +37,8 @@ struct RoundRow {
     std::string gameData; // the whole record of the round
     std::optional<std::string> scoreDetail;
     std::optional<std::int64_t> scoredAt;
+
+    bool operator==(const RoundRow&) const = default;
 };
 
 // A game with one of its rounds and its players' aliases, as one read brings them.
@@ -72,7 +75,8 @@ public:
     void updateGame(const GameRow& game);
 
     std::optional<RoundRow> findRound(const std::string& gameID, int round);
-    // The game with its round `round`, or with its current round when `round` is above it.
+    // The game with its round `round`, or with its current round when `round` is above it. Inside a
+    // write transaction it locks the game's row first, as findGame does.
     std::optional<TableRow> findTable(const std::string& gameID, int round);
     // Whether a round of the game was ever scored (a round cut short by a give-up is not).
     bool hasScoredRound(const std::string& gameID);

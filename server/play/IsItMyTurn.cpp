@@ -14,7 +14,11 @@ http::Reply isItMyTurn(const http::Form& form, http::RequestContext& context)
     TableRow row = requireTableOf(games, form, caller, asked);
     if (row.game.status == GameStatus::DECLINED)
         throw http::Refusal("This invitation was withdrawn or declined.");
-    return roundState(context.db, tableOf(std::move(row)), caller);
+    Table table = tableOf(std::move(row));
+    // A computer's turn is still due here when the server stopped before playing it, or while
+    // another request plays it (only one of them writes it).
+    letComputerPlay(games, table, context.now());
+    return roundState(context.db, table, caller);
 }
 
 }

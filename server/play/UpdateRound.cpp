@@ -16,7 +16,6 @@ http::Reply turnRefused(const std::string& message) { return { { "result", 0 }, 
 http::Reply updateRound(const http::Form& form, http::RequestContext& context)
 {
     const std::string caller = accounts::requireSession(form, context);
-    store::Transaction transaction(context.db);
     GameStore games(context.db);
     TableRow row = requireTableOf(games, form, caller, roundIn(form, "roundID").value_or(1));
     if (!form.has("gameData"))
@@ -36,12 +35,10 @@ http::Reply updateRound(const http::Form& form, http::RequestContext& context)
         = server::game::submitTurn(table.record, table.rules, table.round.seed, caller, form.get("gameData"));
     if (outcome.verdict == server::game::TurnVerdict::REFUSED)
         return turnRefused(outcome.message);
-    if (outcome.verdict == server::game::TurnVerdict::ACCEPTED) {
-        storeProgress(games, table, std::move(outcome.game), outcome.scores, context.now());
-        games.recordTurn(table.game.gameID, caller, context.now());
-        letComputerPlay(games, table, context.now());
-        transaction.commit();
-    }
+    if (outcome.verdict == server::game::TurnVerdict::ACCEPTED)
+        storeTurn(context.db, table, caller, withText(std::move(outcome.game)), outcome.scores, context.now());
+    // Also the computer's turn a resent turn finds still due, had the server stopped before playing it.
+    letComputerPlay(games, table, context.now());
     http::Reply reply = roundState(context.db, table, caller);
     reply["result"] = 1;
     return reply;

@@ -137,6 +137,7 @@ std::int64_t Statement::integer(int column) const
 
 Database::Database(const std::string& location, WriterQueue* writers, WalSync* sync)
     : m_engine(openEngine(location, writers, sync))
+    , m_writers(writers)
 {
 }
 
@@ -166,6 +167,57 @@ Statement Database::prepare(std::string_view sql)
 void Database::execute(const std::string& sql)
 {
     m_engine->execute(sql);
+}
+
+void Database::write(const std::function<void(Database&)>& write)
+{
+    auto* sqlite = dynamic_cast<SqliteEngine*>(m_engine.get());
+    if (!sqlite || !m_writers) {
+        Transaction transaction(*this);
+        write(*this);
+        transaction.commit();
+        return;
+    }
+    WriterQueue::Batched mine;
+    mine.write = write;
+    m_writers->runBatched(mine, [&](const std::vector<WriterQueue::Batched*>& batch) { runBatch(*sqlite, batch); });
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+    sqlite->waitUntilDurable(mine.commit);
+}
+
+void Database::runBatch(SqliteEngine& engine, const std::vector<WriterQueue::Batched*>& batch)
+{
+    try {
+        engine.begin();
+        for (WriterQueue::Batched* member : batch) {
+            execute("SAVEPOINT batched_write");
+            try {
+                member->write(*this);
+                execute("RELEASE batched_write");
+            } catch (...) {
+                member->error = std::current_exception();
+                // A failure that ended the whole transaction takes every write of the batch with it.
+                if (!engine.inTransaction())
+                    throw DatabaseError("a batch of writes lost its transaction");
+                execute("ROLLBACK TO batched_write");
+                execute("RELEASE batched_write");
+            }
+        }
+        const std::uint64_t commit = engine.commitWithoutWaiting();
+        for (WriterQueue::Batched* member : batch)
+            member->commit = commit;
+    } catch (...) {
+        // Each write that had not failed on its own fails with the batch.
+        for (WriterQueue::Batched* member : batch)
+            if (!member->error)
+                member->error = std::current_exception();
+        try {
+            engine.rollback();
+        } catch (const DatabaseError&) {
+            // Already rolled back by the failure.
+        }
+    }
 }
 
 std::int64_t Database::changes() const

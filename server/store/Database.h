@@ -4,6 +4,7 @@
 // serves both; Dialect.h says what is translated for PostgreSQL.
 
 #include "server/store/Engine.h"
+#include "server/store/WriterQueue.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,11 +14,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace store {
 
+class SqliteEngine;
 class WalSync;
-class WriterQueue;
 
 // Any database failure; the request that meets one is answered with a generic error and rolled back.
 class DatabaseError : public std::runtime_error {
@@ -102,6 +104,14 @@ public:
     // Runs fixed SQL that takes no parameters (schema, settings); several statements allowed.
     void execute(const std::string& sql);
 
+    // Runs `write` in a write transaction and returns once it is committed and durable; what
+    // `write` throws comes out here, with nothing of it written. `write` must use the connection
+    // it is given, not this one: on SQLite, writes that queue while another batch runs are run
+    // together by one of their threads, each in a savepoint of one transaction, so they share one
+    // turn of the writers' queue and one commit. Keep such writes short: reads and decisions
+    // belong before the call. Never call it inside a Transaction, nor from within a write.
+    void write(const std::function<void(Database&)>& write);
+
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
 
@@ -126,7 +136,10 @@ private:
         std::size_t operator()(std::string_view sql) const { return std::hash<std::string_view> {}(sql); }
     };
 
+    void runBatch(SqliteEngine& engine, const std::vector<WriterQueue::Batched*>& batch);
+
     std::unique_ptr<Engine> m_engine;
+    WriterQueue* m_writers { nullptr };
     std::unordered_map<std::string, std::unique_ptr<Cursor>, SqlHash, std::equal_to<>> m_cursors;
 };
 

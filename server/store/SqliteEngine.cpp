@@ -181,9 +181,19 @@ void SqliteEngine::begin()
 
 void SqliteEngine::commit()
 {
+    waitUntilDurable(commitWithoutWaiting());
+}
+
+std::uint64_t SqliteEngine::commitWithoutWaiting()
+{
     execute("COMMIT");
     const std::uint64_t commit = m_sync ? m_sync->committed() : 0;
     leaveQueue();
+    return commit;
+}
+
+void SqliteEngine::waitUntilDurable(std::uint64_t commit)
+{
     if (m_sync)
         m_sync->waitUntilDurable(commit);
 }

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace store {
@@ -38,6 +39,12 @@ public:
 
     // A write made outside a transaction is acknowledged only once on disk too.
     void afterAutocommitWrite();
+
+    // COMMIT and leave the writers' queue; the commit's number for waitUntilDurable.
+    std::uint64_t commitWithoutWaiting();
+    // Returns once the commit is on disk (at once without a group commit: FULL synced it).
+    void waitUntilDurable(std::uint64_t commit);
+    bool inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
 private:
     void useWriteAheadLog();

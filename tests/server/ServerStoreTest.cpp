@@ -224,6 +224,60 @@ TEST_F(ServerStore, ConcurrentWritersAreSerialised)
     EXPECT_EQ(committed, THREADS * REQUESTS * 4 / 5);
 }
 
+TEST_F(ServerStore, WritesRunTogetherLandOrFailEachOnItsOwn)
+{
+    {
+        store::Database db(m_database.location());
+        db.execute("CREATE TABLE counter (id TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.execute("INSERT INTO counter (id, n) VALUES ('c', 0)");
+        db.execute("CREATE TABLE done (id TEXT PRIMARY KEY)");
+    }
+    store::Connections connections(m_database.location());
+    constexpr int THREADS = 12;
+    constexpr int WRITES = 20;
+    std::atomic<int> landed { 0 };
+    std::atomic<int> failedAlone { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < WRITES; ++i) {
+                // Every fifth write throws after its update; every seventh breaks a key after it.
+                const bool throws = (i + t) % 5 == 0;
+                const bool breaksKey = (i + t) % 7 == 0;
+                const std::string id = std::to_string(t) + "-" + std::to_string(i);
+                try {
+                    connections.forThisThread().write([&](store::Database& writer) {
+                        writer.lockRow("counter", "id", "c");
+                        auto read = writer.query("SELECT n FROM counter");
+                        const std::int64_t n = read.step() ? read.integer(0) : -1;
+                        writer.query("UPDATE counter SET n = ?", n + 1).run();
+                        writer.query("INSERT INTO done (id) VALUES (?)", id).run();
+                        if (breaksKey)
+                            writer.query("INSERT INTO done (id) VALUES (?)", id).run();
+                        if (throws)
+                            throw std::invalid_argument("the handler failed");
+                    });
+                    ++landed;
+                } catch (const std::invalid_argument&) {
+                    ++failedAlone;
+                } catch (const store::DatabaseError&) {
+                    EXPECT_TRUE(breaksKey) << id;
+                    ++failedAlone;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    store::Database db(m_database.location());
+    auto total = db.query("SELECT n FROM counter");
+    ASSERT_TRUE(total.step());
+    EXPECT_EQ(total.integer(0), landed.load());
+    EXPECT_EQ(count(db, "done"), landed.load());
+    EXPECT_EQ(landed + failedAlone, THREADS * WRITES);
+    EXPECT_GT(landed, 0);
+}
+
 TEST(ServerStoreDialect, SqlIsTranslatedForPostgresOutsideQuotes)
 {
     struct Case {
