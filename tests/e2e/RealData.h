@@ -82,6 +82,7 @@ public:
         const Person& he = others[6];
         auto& play = m_table.play();
         std::string plain = servertest::rulesWith(false, false, 3);
+        fillTheBoards();
 
         games["dealt"] = play.startGame(me.login, zh.login, plain); // my first turn
         next();
@@ -123,6 +124,27 @@ public:
     std::map<std::string, std::string> games;
 
 private:
+    // Games among the others, none of them mine, so that every board has rows of every script: last week
+    // ten one-round games each (the points board wants ten rounds a week; the lifetime board five games),
+    // this week one each for the weekly win board. The boards are read for pineapple with the joker.
+    void fillTheBoards()
+    {
+        auto& play = m_table.play();
+        const std::string rules = servertest::rulesWith(true, true, 1);
+        auto playAll = [&](int gamesPerPair) {
+            for (int game = 0; game < gamesPerPair; ++game)
+                for (std::size_t i = 0; i < others.size(); ++i) {
+                    const Person& a = others[i];
+                    const Person& b = others[(i + 1) % others.size()];
+                    next();
+                    play.playRound(a.login, b.login, play.startGame(a.login, b.login, rules), true);
+                }
+        };
+        playAll(5);
+        m_server.clock().advance(7 * 24 * 3600);
+        playAll(1);
+    }
+
     void say(const Person& from, const std::string& text)
     {
         auto sent = m_table.send(from.login, me.login.playerID, servertest::newPlayerID(), text);

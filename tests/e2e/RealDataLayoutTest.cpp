@@ -223,7 +223,9 @@ TEST_P(RealDataLayout, TheTableInEachState)
 
 TEST_P(RealDataLayout, TheTableInFantasyLand)
 {
+    const std::uint64_t everyDeck = s_seed;
     realdata::FantasyGames games(*s_world, s_seed);
+    s_seed = everyDeck; // the other tests deal from the suite's one deck
     auto table = [](DeviceApp& app, const std::string& gameID, int round) {
         app.open(app::GAME_SCREEN_SCENE, { { "gameID", gameID }, { "roundID", round } });
     };
