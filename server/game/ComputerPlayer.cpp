@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace server::game {
 
@@ -66,11 +65,12 @@ std::uint64_t turnSeed(const ComputerView& view)
 
 std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
 
+// A shuffle on a counter-based stream: each deal of the simulations needs its own, and seeding a
+// larger generator for every one of them costs more than the deal's shuffle itself.
 std::vector<CardId> shuffled(std::vector<CardId> cards, std::uint64_t seed)
 {
-    std::mt19937_64 generator(seed);
     for (std::size_t last = cards.size(); last > 1; --last)
-        std::swap(cards[last - 1], cards[generator() % last]);
+        std::swap(cards[last - 1], cards[mix(seed + last) % last]);
     return cards;
 }
 
