@@ -17,7 +17,7 @@ namespace server::game {
 struct ComputerBudget {
     int simulations { 1200 };
     int candidates { 24 }; // placements kept for simulation after a quick judgement
-    double work { 300000 }; // boards a turn's finishes may look at in all, whatever the simulations
+    double work { 200000 }; // boards a turn's finishes may look at in all, whatever the simulations
 };
 
 // The computer's placement of this turn's cards. Each candidate placement is judged by finishing the
