@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +57,14 @@ struct Tally {
     }
 };
 
+// The processor time this thread has used: a turn's cost on one core, whatever else the machine runs.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 std::uint64_t roundSeed(int deal, int round) { return 0x5eed0000ull + static_cast<std::uint64_t>(deal) * 1000 + round; }
 
 // One game of the rules' rounds, the new computer in the first seat or the second.
@@ -75,10 +83,10 @@ Tally playGame(const ScoringRules& rules, int deal, bool newFirst)
             TurnOutcome outcome;
             if (player == NEW) {
                 // One turn at a time (as playComputerTurns plays them), so that each is timed alone.
-                const auto start = std::chrono::steady_clock::now();
+                const double start = threadSeconds();
                 const TurnPlay play = chooseComputerTurn(computerView(game, rules, NEW, seed), rules);
                 outcome = playTurn(game, rules, seed, NEW, play);
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double seconds = threadSeconds() - start;
                 ++tally.newTurns;
                 tally.newSeconds += seconds;
                 tally.slowestTurn = std::max(tally.slowestTurn, seconds);
