@@ -35,7 +35,7 @@ constexpr double PINEAPPLE_MISSET_AVERSION = 24;
 constexpr double FRAGILE_AVERSION = 2;
 // Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
 // finishes of the turns before hold it against theirs.
-constexpr double ENDGAME_MISSET_AVERSION = 30;
+constexpr double ENDGAME_MISSET_AVERSION = 8;
 
 std::uint64_t mix(std::uint64_t value)
 {
@@ -124,8 +124,11 @@ bool fillsLegally(const SimBoard& board, const std::vector<CardId>& unseen, std:
     int row = SHORT;
     while (row <= LONG && board.rows[row].isFull())
         ++row;
-    if (row > LONG)
-        return --budget < 0 || !finishBoard(board, model, false).ranks.isMisset();
+    if (row > LONG) {
+        // A joker is tried as every card, so a board with one costs as many boards.
+        budget -= board.jokerRow() >= 0 ? CARD_IDS : 1;
+        return budget < 0 || !finishBoard(board, model, false).ranks.isMisset();
+    }
     for (CardId card : unseen) {
         if (used[card])
             continue;
@@ -278,7 +281,9 @@ const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch
     for (std::size_t count = alive.size(); count > 1; count = (count + 1) / 2)
         ++stages;
     const double start = search.work();
+    double finishes = 0;
     auto play = [&](int each) {
+        finishes += static_cast<double>(each) * static_cast<double>(alive.size());
         for (Candidate* candidate : alive) {
             for (int sample = candidate->samples; sample < candidate->samples + each; ++sample)
                 candidate->total += search.finish(candidate->board, sample);
@@ -287,15 +292,16 @@ const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch
         std::stable_sort(alive.begin(), alive.end(), [](const Candidate* a, const Candidate* b) { return a->mean() > b->mean(); });
     };
     play(2);
-    const double perFinish = std::max(1.0, (search.work() - start) / (2.0 * static_cast<double>(alive.size())));
+    auto perFinish = [&] { return std::max(1.0, (search.work() - start) / finishes); };
     // A finish costs more the more places it fills: fewer of them where many places are free.
     const int free = BOARD_SIZE - candidates.front().board.placed();
     int simulations = free > FULL_BUDGET_PLACES ? budget.simulations * FULL_BUDGET_PLACES / free : budget.simulations;
-    simulations = std::min(simulations, static_cast<int>(budget.work / perFinish));
+    simulations = std::min(simulations, static_cast<int>(budget.work / perFinish()));
     const int perStage = std::max(1, simulations / std::max(1, stages));
     while (alive.size() > 1) {
         const int each = std::max(2, perStage / static_cast<int>(alive.size()));
-        if (search.work() - start + perFinish * each * static_cast<double>(alive.size()) > budget.work)
+        // What a finish costs so far: deals that bring the joker cost more than those that do not.
+        if (search.work() - start + perFinish() * each * static_cast<double>(alive.size()) > budget.work)
             break;
         play(each);
         alive.resize((alive.size() + 1) / 2);
