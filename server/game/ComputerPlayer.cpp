@@ -164,8 +164,6 @@ public:
     }
 
     const std::vector<CardId>& unseen() const { return m_unseen; }
-    const SimBoard& opponent() const { return m_opponent; }
-    const ScoreModel& model() const { return m_model; }
 
     // Boards looked at so far by the finishes.
     double work() const { return m_work; }

@@ -12,8 +12,9 @@
 namespace server::game {
 
 // How much the computer may think per turn: the simulated finishes of the round it spreads over its
-// candidate placements, within a cap on the boards those finishes look at. The default keeps a turn
-// within a few milliseconds of one core.
+// candidate placements, within a cap on the boards those finishes look at (counted as they are looked
+// at, not timed, so that a seed plays the same on any machine). The default keeps every turn well
+// under 20 ms of one core.
 struct ComputerBudget {
     int simulations { 1200 };
     int candidates { 24 }; // placements kept for simulation after a quick judgement
