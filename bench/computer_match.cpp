@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +46,24 @@ struct Tally {
     int newTurns { 0 };
     double newSeconds { 0 };
     double slowestTurn { 0 };
+    int fantasyTurns { 0 }; // whole fantasy-land hands set at once
+    double slowestFantasyTurn { 0 };
 
     void add(const Tally& other)
     {
         points += other.points, rounds += other.rounds, newMissets += other.newMissets, oldMissets += other.oldMissets;
         newTurns += other.newTurns, newSeconds += other.newSeconds, slowestTurn = std::max(slowestTurn, other.slowestTurn);
+        fantasyTurns += other.fantasyTurns, slowestFantasyTurn = std::max(slowestFantasyTurn, other.slowestFantasyTurn);
     }
 };
+
+// The processor time this thread has used: a turn's cost on one core, whatever else the machine runs.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 std::uint64_t roundSeed(int deal, int round) { return 0x5eed0000ull + static_cast<std::uint64_t>(deal) * 1000 + round; }
 
@@ -71,15 +82,18 @@ Tally playGame(const ScoringRules& rules, int deal, bool newFirst)
             const std::string player = *game.m_whosTurn;
             TurnOutcome outcome;
             if (player == NEW) {
-                const std::size_t placedBefore = game.hand(NEW)->placedCount();
-                const auto start = std::chrono::steady_clock::now();
-                outcome = playComputerTurns(game, rules, seed, NEW);
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                const TarrowindHand* after = outcome.game.hand(NEW);
-                const int turns = after && after->placedCount() > placedBefore ? 1 : 0;
-                tally.newTurns += std::max(1, turns);
+                // One turn at a time (as playComputerTurns plays them), so that each is timed alone.
+                const double start = threadSeconds();
+                const TurnPlay play = chooseComputerTurn(computerView(game, rules, NEW, seed), rules);
+                outcome = playTurn(game, rules, seed, NEW, play);
+                const double seconds = threadSeconds() - start;
+                ++tally.newTurns;
                 tally.newSeconds += seconds;
                 tally.slowestTurn = std::max(tally.slowestTurn, seconds);
+                if (game.hand(NEW)->placedCount() == 0 && game.hand(NEW)->m_playableCards.size() >= BOARD_SIZE) {
+                    ++tally.fantasyTurns;
+                    tally.slowestFantasyTurn = std::max(tally.slowestFantasyTurn, seconds);
+                }
             } else {
                 outcome = heuristic::playHeuristicTurns(game, rules, seed, OLD);
             }
@@ -128,9 +142,10 @@ void playMatch(const std::string& name, int rounds, int threads)
     }
     const double spread = pairs > 1 ? 1.96 * std::sqrt(squares / (pairs - 1) / pairs) : 0;
     std::printf("%-11s %6d rounds  new - old: %+6.2f points/round (95%% interval %+.2f .. %+.2f)  "
-                "mis-sets: new %.2f%%, old %.2f%%  new's turns: mean %.2f ms, slowest %.1f ms\n",
+                "mis-sets: new %.2f%%, old %.2f%%  new's turns: mean %.2f ms, slowest %.1f ms (of %d whole fantasy-land hands: %.1f ms)\n",
         name.c_str(), all.rounds, mean, mean - spread, mean + spread, 100.0 * all.newMissets / all.rounds,
-        100.0 * all.oldMissets / all.rounds, 1000 * all.newSeconds / all.newTurns, 1000 * all.slowestTurn);
+        100.0 * all.oldMissets / all.rounds, 1000 * all.newSeconds / all.newTurns, 1000 * all.slowestTurn,
+        all.fantasyTurns, 1000 * all.slowestFantasyTurn);
     std::fflush(stdout);
 }
 
@@ -150,6 +165,8 @@ int main(int argc, char** argv)
         else if (flag == "--rules")
             names = { argv[++index] };
     }
+    // The hand tables are built once, on first use; built here, the first turn timed is a turn like any other.
+    HandTables::get();
     for (const std::string& name : names)
         playMatch(name, rounds, threads);
     return 0;

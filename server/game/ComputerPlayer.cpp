@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace server::game {
 
@@ -15,8 +14,6 @@ namespace {
 // Opponent finishes simulated to learn what each row of a fantasy-land setting is likely to meet.
 constexpr int FANTASY_SAMPLES = 64;
 
-// A board with more free places than this is finished by the quick policy, not searched.
-constexpr int MAX_KNOWN_PLACES = 8;
 // Boards with up to this many free places get the whole simulation budget.
 constexpr int FULL_BUDGET_PLACES = 5;
 
@@ -38,7 +35,7 @@ constexpr double PINEAPPLE_MISSET_AVERSION = 24;
 constexpr double FRAGILE_AVERSION = 2;
 // Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
 // finishes of the turns before hold it against theirs.
-constexpr double ENDGAME_MISSET_AVERSION = 30;
+constexpr double ENDGAME_MISSET_AVERSION = 8;
 
 std::uint64_t mix(std::uint64_t value)
 {
@@ -66,11 +63,12 @@ std::uint64_t turnSeed(const ComputerView& view)
 
 std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
 
+// A shuffle on a counter-based stream: each deal of the simulations needs its own, and seeding a
+// larger generator for every one of them costs more than the deal's shuffle itself.
 std::vector<CardId> shuffled(std::vector<CardId> cards, std::uint64_t seed)
 {
-    std::mt19937_64 generator(seed);
     for (std::size_t last = cards.size(); last > 1; --last)
-        std::swap(cards[last - 1], cards[generator() % last]);
+        std::swap(cards[last - 1], cards[mix(seed + last) % last]);
     return cards;
 }
 
@@ -126,8 +124,11 @@ bool fillsLegally(const SimBoard& board, const std::vector<CardId>& unseen, std:
     int row = SHORT;
     while (row <= LONG && board.rows[row].isFull())
         ++row;
-    if (row > LONG)
-        return --budget < 0 || !finishBoard(board, model, false).ranks.isMisset();
+    if (row > LONG) {
+        // A joker is tried as every card, so a board with one costs as many boards.
+        budget -= board.jokerRow() >= 0 ? CARD_IDS : 1;
+        return budget < 0 || !finishBoard(board, model, false).ranks.isMisset();
+    }
     for (CardId card : unseen) {
         if (used[card])
             continue;
@@ -163,35 +164,28 @@ public:
     }
 
     const std::vector<CardId>& unseen() const { return m_unseen; }
-    const SimBoard& opponent() const { return m_opponent; }
-    const ScoreModel& model() const { return m_model; }
 
-    // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards: both boards
-    // set as well as they can be, knowing the cards they keep (in pineapple the quick policy chooses
-    // what each turn throws away).
+    // Boards looked at so far by the finishes.
+    double work() const { return m_work; }
+
+    // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards: this board
+    // set as well as it can be knowing the cards it keeps (in pineapple the quick policy chooses what
+    // each turn throws away), the other played by the quick policy as its cards come.
     double finish(const SimBoard& board, int sample)
     {
         const std::vector<CardId>& deck = deal(sample);
         std::size_t next = 0;
-        Kept mine, theirs;
+        Kept mine;
         if (!keep(board, deck, next, mine))
             return 0;
         FinishJudge judge { m_model, m_view.fantasy };
-        KnownFinish other;
-        if (BOARD_SIZE - m_opponent.placed() > MAX_KNOWN_PLACES) {
-            // An empty board has too many settings to search each time: the quick policy plays it.
-            SimBoard played = m_opponent;
-            completeBoard(played, deck, next, m_model);
-            if (played.isComplete()) {
-                other.ranks = finishBoard(played, m_model, m_view.opponentFantasy).ranks;
-                judge.theirs = &other.ranks;
-            }
-        } else if (keep(m_opponent, deck, next, theirs)) {
-            other = bestKnownFinish(m_opponent, theirs.span(), FinishJudge { m_model, m_view.opponentFantasy });
-            judge.theirs = &other.ranks;
-        }
         judge.theirsInFantasyLand = m_view.opponentFantasy;
+        const std::optional<BoardRanks> theirs = opponentPlayed(deck, next);
+        if (theirs)
+            judge.theirs = &*theirs;
+        m_work += FINISH_OVERHEAD;
         const KnownFinish best = bestKnownFinish(board, mine.span(), judge);
+        m_work += best.work;
         if (m_model.pineapple())
             return best.value - (best.misset ? PINEAPPLE_MISSET_AVERSION : 0);
         // The same cards played as they come by the quick policy: a placement that leaves the board
@@ -199,6 +193,7 @@ public:
         SimBoard byPolicy = board;
         std::size_t from = 0;
         completeBoard(byPolicy, deck, from, m_model);
+        m_work += POLICY_CARD_COST * static_cast<double>(mine.count);
         const bool fragile = byPolicy.isComplete() && finishBoard(byPolicy, m_model, m_view.fantasy).ranks.isMisset();
         return best.value - (best.misset ? MISSET_AVERSION : 0) - (fragile ? FRAGILE_AVERSION : 0);
     }
@@ -208,13 +203,24 @@ public:
     {
         std::vector<CardId> deck = deal(sample);
         std::erase_if(deck, [&](CardId card) { return std::find(excluded.begin(), excluded.end(), card) != excluded.end(); });
-        SimBoard theirs = m_opponent;
-        std::size_t next = 0;
-        completeBoard(theirs, deck, next, m_model);
-        return finishBoard(theirs, m_model, m_view.opponentFantasy).ranks;
+        return opponentPlayed(deck, 0).value_or(BoardRanks {});
     }
 
 private:
+    // The other board played out by the quick policy on the deal from `next` on, when the deal reaches
+    // that far. Its player does not know the cards to come either, and may mis-set.
+    std::optional<BoardRanks> opponentPlayed(const std::vector<CardId>& deck, std::size_t next)
+    {
+        SimBoard played = m_opponent;
+        completeBoard(played, deck, next, m_model);
+        m_work += policyCardCost() * (BOARD_SIZE - m_opponent.placed());
+        if (!played.isComplete())
+            return std::nullopt;
+        return finishBoard(played, m_model, m_view.opponentFantasy).ranks;
+    }
+
+    double policyCardCost() const { return POLICY_CARD_COST * (m_model.pineapple() ? 3 : 1); }
+
     struct Kept {
         std::array<CardId, BOARD_SIZE> cards {};
         std::size_t count { 0 };
@@ -258,59 +264,47 @@ private:
     std::uint64_t m_seed;
     SimBoard m_opponent;
     std::vector<std::vector<CardId>> m_decks;
+    double m_work { 0 };
 };
 
-// The ways to share a board's free places out among its rows: what a known finish of it searches.
-double settingsOf(const SimBoard& board)
-{
-    double ways = 1;
-    int free = 0;
-    for (const SimRow& row : board.rows) {
-        for (int place = 1; place <= row.capacity - row.size; ++place)
-            ways = ways * ++free / place;
-    }
-    return ways;
-}
-
-// What one imagined finish costs, in boards looked at: both boards' known finishes and the cards the
-// quick policy plays (each of which weighs every free row for every card it may choose from).
-double finishCost(const SimBoard& mine, const SimBoard& theirs, const ScoreModel& model)
-{
-    const double policyCard = POLICY_CARD_COST * (model.pineapple() ? 3 : 1);
-    const int myFree = static_cast<int>(BOARD_SIZE) - mine.placed(), theirFree = static_cast<int>(BOARD_SIZE) - theirs.placed();
-    const double myPolicyCards = myFree; // played as they come (in pineapple, to learn which it keeps)
-    return FINISH_OVERHEAD + settingsOf(mine) + policyCard * myPolicyCards
-        + (theirFree > MAX_KNOWN_PLACES ? policyCard * theirFree : settingsOf(theirs) + (model.pineapple() ? policyCard * theirFree : 0));
-}
-
 // Successive halving: every survivor gets the same deals, the weaker half drops out after each stage.
+// The work is bounded by the boards the finishes look at, not by time, so that a seed replays the
+// same on any machine: a first round of two deals each measures what a finish costs here.
 const Candidate& bestBySimulation(std::vector<Candidate>& candidates, TurnSearch& search, const ComputerBudget& budget)
 {
     std::vector<Candidate*> alive;
     for (Candidate& candidate : candidates)
         alive.push_back(&candidate);
-    int stages = 1;
+    int stages = 0;
     for (std::size_t count = alive.size(); count > 1; count = (count + 1) / 2)
         ++stages;
+    const double start = search.work();
+    double finishes = 0;
+    auto play = [&](int each) {
+        finishes += static_cast<double>(each) * static_cast<double>(alive.size());
+        for (Candidate* candidate : alive) {
+            for (int sample = candidate->samples; sample < candidate->samples + each; ++sample)
+                candidate->total += search.finish(candidate->board, sample);
+            candidate->samples += each;
+        }
+        std::stable_sort(alive.begin(), alive.end(), [](const Candidate* a, const Candidate* b) { return a->mean() > b->mean(); });
+    };
+    play(2);
+    auto perFinish = [&] { return std::max(1.0, (search.work() - start) / finishes); };
     // A finish costs more the more places it fills: fewer of them where many places are free.
     const int free = BOARD_SIZE - candidates.front().board.placed();
     int simulations = free > FULL_BUDGET_PLACES ? budget.simulations * FULL_BUDGET_PLACES / free : budget.simulations;
-    // A cap on the boards looked at, not on time, so that a seed replays the same on any machine.
-    const double cost = finishCost(candidates.front().board, search.opponent(), search.model());
-    simulations = std::min(simulations, static_cast<int>(budget.work / cost));
-    const int perStage = std::max(1, simulations / stages);
-    while (true) {
-        const int target = alive.front()->samples + std::max(2, perStage / static_cast<int>(alive.size()));
-        for (Candidate* candidate : alive) {
-            for (int sample = candidate->samples; sample < target; ++sample)
-                candidate->total += search.finish(candidate->board, sample);
-            candidate->samples = target;
-        }
-        std::stable_sort(alive.begin(), alive.end(), [](const Candidate* a, const Candidate* b) { return a->mean() > b->mean(); });
-        if (alive.size() == 1)
-            return *alive.front();
+    simulations = std::min(simulations, static_cast<int>(budget.work / perFinish()));
+    const int perStage = std::max(1, simulations / std::max(1, stages));
+    while (alive.size() > 1) {
+        const int each = std::max(2, perStage / static_cast<int>(alive.size()));
+        // What a finish costs so far: deals that bring the joker cost more than those that do not.
+        if (search.work() - start + perFinish() * each * static_cast<double>(alive.size()) > budget.work)
+            break;
+        play(each);
         alive.resize((alive.size() + 1) / 2);
     }
+    return *alive.front();
 }
 
 // What each row strength is worth against the other board's likely finishes (the cards in `excluded`
@@ -387,13 +381,8 @@ public:
 private:
     double worthOf(const SimBoard& board) const
     {
-        const BoardRanks ranks = finishBoard(board, m_model, m_inFantasyLand).ranks;
-        if (ranks.isMisset())
-            return m_model.ownWorth(ranks, m_inFantasyLand) - ENDGAME_MISSET_AVERSION;
-        double worth = m_model.earnsFantasyLand(ranks, m_inFantasyLand) ? m_model.fantasyWorth() : 0;
-        for (int row = SHORT; row <= LONG; ++row)
-            worth += m_worth[row][ranks.rows[row]];
-        return worth;
+        const FinishJudge judge { m_model, m_inFantasyLand, nullptr, false, &m_worth, ENDGAME_MISSET_AVERSION };
+        return judge(finishBoard(board, m_model, m_inFantasyLand).ranks);
     }
 
     const ScoreModel& m_model;

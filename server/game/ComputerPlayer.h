@@ -12,12 +12,13 @@
 namespace server::game {
 
 // How much the computer may think per turn: the simulated finishes of the round it spreads over its
-// candidate placements, within a cap on the boards those finishes look at. The default keeps a turn
-// within a few milliseconds of one core.
+// candidate placements, within a cap on the boards those finishes look at (counted as they are looked
+// at, not timed, so that a seed plays the same on any machine). The default keeps every turn well
+// under 20 ms of one core.
 struct ComputerBudget {
     int simulations { 1200 };
     int candidates { 24 }; // placements kept for simulation after a quick judgement
-    double work { 300000 }; // boards a turn's finishes may look at in all, whatever the simulations
+    double work { 200000 }; // boards a turn's finishes may look at in all, whatever the simulations
 };
 
 // The computer's placement of this turn's cards. Each candidate placement is judged by finishing the

@@ -62,6 +62,7 @@ void searchThirteen(const std::vector<CardId>& cards, std::optional<CardId> disc
     const RowWorth& worth, const RowWorth& ceiling, const ScoreModel& model, Best& best)
 {
     static const std::vector<unsigned> FIVES = masksOfSize(SET, 5);
+    static const std::vector<unsigned> FIVE_OF_EIGHT = masksOfSize(SET - 5, 5);
     const HandTables& tables = HandTables::get();
     std::vector<HandRank> ranks(1u << SET, 0);
     for (unsigned mask : FIVES)
@@ -79,10 +80,15 @@ void searchThirteen(const std::vector<CardId>& cards, std::optional<CardId> disc
             return;
         const double bottomWorth = worth[LONG][bottomRank];
         const unsigned rest = all & ~bottom;
-        // The middle is five of the eight left: walk the subsets of `rest` with five members.
-        for (unsigned middle = rest; middle; middle = (middle - 1) & rest) {
-            if (std::popcount(middle) != 5)
-                continue;
+        std::array<unsigned, SET - 5> restBits {};
+        std::size_t count = 0;
+        for (unsigned bits = rest; bits; bits &= bits - 1)
+            restBits[count++] = bits & -bits;
+        // The middle is five of the eight left: each pattern of five picks its members of `rest`.
+        for (unsigned pattern : FIVE_OF_EIGHT) {
+            unsigned middle = 0;
+            for (unsigned picked = pattern; picked; picked &= picked - 1)
+                middle |= restBits[static_cast<std::size_t>(std::countr_zero(picked))];
             const HandRank middleRank = ranks[middle];
             const HandRank topRank = ranks[rest & ~middle];
             if (middleRank > bottomRank || topRank > middleRank)

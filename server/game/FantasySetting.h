@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/game/Simulation.h"
+#include "server/game/KnownFinish.h"
 
 #include <array>
 #include <optional>
@@ -15,9 +15,6 @@ struct FantasySetting {
     std::optional<CardId> jokerCard;
     bool legal { false };
 };
-
-// What a row of each strength is worth (its royalty and its chance against the other board), by row.
-using RowWorth = std::array<std::vector<double>, 3>;
 
 // Searches every legal setting (and discard) for the one worth most: the rows' worth plus fantasy land
 // kept. A joker takes, row by row, the strongest card that keeps the rows in order, among cards of every

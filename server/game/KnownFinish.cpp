@@ -9,6 +9,8 @@ namespace server::game {
 namespace {
 
 constexpr HandRank NO_CAP = 0xffff;
+// A row with the joker is judged once for each card it may stand as.
+constexpr double JOKER_TRIALS = 14;
 
 HandRank plainRank(const CardId* cards, int capacity, const HandTables& tables)
 {
@@ -98,6 +100,7 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
     const int bottomFree = bottom.capacity - bottom.size, middleFree = middle.capacity - middle.size;
     const unsigned all = (1u << cards.size()) - 1;
     KnownFinish best;
+    double settings = 0;
     forEachSubset(all, bottomFree, [&](unsigned bottomCards) {
         BoardRanks ranks;
         ranks.rows[LONG] = rankWith(bottom, cards, bottomCards, NO_CAP, tables);
@@ -106,10 +109,13 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
             ranks.rows[MIDDLE] = rankWith(middle, cards, middleCards, ranks.rows[LONG], tables);
             ranks.rows[SHORT] = rankWith(top, cards, rest & ~middleCards, ranks.rows[MIDDLE], tables);
             const double value = judge(ranks);
+            ++settings;
             if (value > best.value)
                 best = KnownFinish { value, ranks.isMisset(), ranks };
         });
     });
+    const bool joker = board.jokerRow() >= 0 || std::find(cards.begin(), cards.end(), JOKER_ID) != cards.end();
+    best.work = settings * (joker ? JOKER_TRIALS : 1);
     return best;
 }
 

@@ -6,17 +6,31 @@
 
 namespace server::game {
 
+// What a row of each strength is worth (its royalty and its chance against the other board), by row.
+using RowWorth = std::array<std::vector<double>, 3>;
+
 // What a finished board of this player's is worth: against the other board's finish when it is known,
-// else on its own.
+// else by what its rows are worth against the other board's likely finishes, else on its own.
 struct FinishJudge {
     const ScoreModel& model;
     bool inFantasyLand { false };
     const BoardRanks* theirs { nullptr };
     bool theirsInFantasyLand { false };
+    const RowWorth* worth { nullptr };
+    double missetAversion { 0 }; // held against a mis-set beyond its score, when judged by `worth`
 
     double operator()(const BoardRanks& mine) const
     {
-        return theirs ? model.value(mine, inFantasyLand, *theirs, theirsInFantasyLand) : model.ownWorth(mine, inFantasyLand);
+        if (theirs)
+            return model.value(mine, inFantasyLand, *theirs, theirsInFantasyLand);
+        if (!worth)
+            return model.ownWorth(mine, inFantasyLand);
+        if (mine.isMisset())
+            return model.ownWorth(mine, inFantasyLand) - missetAversion;
+        double value = model.earnsFantasyLand(mine, inFantasyLand) ? model.fantasyWorth() : 0;
+        for (int row = SHORT; row <= LONG; ++row)
+            value += (*worth)[row][mine.rows[row]];
+        return value;
     }
 };
 
@@ -27,6 +41,7 @@ struct KnownFinish {
     double value { -1e18 };
     bool misset { true }; // no setting of these cards keeps the rows in order
     BoardRanks ranks;
+    double work { 0 }; // boards looked at, a joker's trials counted as boards
 };
 KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards, const FinishJudge& judge);
 

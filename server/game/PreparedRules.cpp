@@ -1,7 +1,7 @@
 #include "server/game/PreparedRules.h"
 
-#include <map>
-#include <tuple>
+#include <algorithm>
+#include <optional>
 
 namespace server::game {
 
@@ -21,18 +21,17 @@ PreparedRules::PreparedRules(const ScoringRules& rules)
 {
     const HandTables& tables = HandTables::get();
     // The rules price a row by its category and leading rank alone, so one question per pair of them.
-    std::map<std::tuple<int, Category, int, bool>, int> asked;
+    // Indexed by category, leading rank and royal flush; unset until asked.
+    std::vector<std::optional<int>> asked(static_cast<std::size_t>(Category::FIVE_OF_A_KIND) * 32 + 32);
     for (int row = SHORT; row <= LONG; ++row) {
         royalties[row].resize(tables.rankCount());
+        std::fill(asked.begin(), asked.end(), std::nullopt);
         for (std::size_t rank = 0; rank < tables.rankCount(); ++rank) {
             const HandValue& value = tables.value(static_cast<HandRank>(rank));
-            const auto key = std::make_tuple(row, value.category, value.ranks[0], value.isRoyalFlush());
-            auto found = asked.find(key);
-            if (found == asked.end()) {
-                const int worth = row == SHORT ? rules.topRoyalty(value) : row == MIDDLE ? rules.middleRoyalty(value) : rules.bottomRoyalty(value);
-                found = asked.emplace(key, worth).first;
-            }
-            royalties[row][rank] = found->second;
+            std::optional<int>& worth = asked[static_cast<std::size_t>(value.category) * 32 + static_cast<std::size_t>(value.ranks[0] & 15) * 2 + (value.isRoyalFlush() ? 1 : 0)];
+            if (!worth)
+                worth = row == SHORT ? rules.topRoyalty(value) : row == MIDDLE ? rules.middleRoyalty(value) : rules.bottomRoyalty(value);
+            royalties[row][rank] = *worth;
         }
     }
     for (FantasyThreshold which : { FantasyThreshold::ENTER, FantasyThreshold::STAY_TOP, FantasyThreshold::STAY_MIDDLE, FantasyThreshold::STAY_BOTTOM }) {

@@ -2,11 +2,14 @@
 
 #include "server/game/ComputerPlayer.h"
 #include "server/game/Deck.h"
+#include "server/game/FantasySetting.h"
 #include "server/game/KnownFinish.h"
 #include "server/game/PlayerView.h"
 #include "server/game/Round.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 using namespace server::game;
 using gametest::builtinRules;
@@ -248,6 +251,50 @@ TEST(GameComputer, SetsAWholeFantasyLandHandLegally)
         ASSERT_TRUE(after.isComplete()) << c.dealt;
         EXPECT_EQ(play.discard.has_value(), hand.m_playableCards.size() == 14) << c.dealt;
         EXPECT_FALSE(evaluateBoard(after).value().isMisset()) << c.dealt;
+    }
+}
+
+TEST(GameComputer, AWholeFantasyLandHandGetsTheSettingWorthMost)
+{
+    const ScoreModel model(rules(builtinRules("Fantasy Land")), false);
+    const HandTables& tables = HandTables::get();
+    // Royalties, and a little for every step of strength so that stronger rows are worth more.
+    RowWorth worth;
+    for (int row = SHORT; row <= LONG; ++row) {
+        for (std::size_t rank = 0; rank < tables.rankCount(); ++rank)
+            worth[row].push_back(model.royalty(row, static_cast<HandRank>(rank)) + (1 + row) * 1e-4 * static_cast<double>(rank));
+    }
+    auto valueOf = [&](const std::array<std::vector<CardId>, 3>& rows) {
+        const BoardRanks ranks { { rankThree(rows[SHORT][0], rows[SHORT][1], rows[SHORT][2]),
+            rankFive(rows[MIDDLE][0], rows[MIDDLE][1], rows[MIDDLE][2], rows[MIDDLE][3], rows[MIDDLE][4]),
+            rankFive(rows[LONG][0], rows[LONG][1], rows[LONG][2], rows[LONG][3], rows[LONG][4]) } };
+        if (ranks.isMisset())
+            return -1e9;
+        double value = worth[SHORT][ranks.rows[SHORT]] + worth[MIDDLE][ranks.rows[MIDDLE]] + worth[LONG][ranks.rows[LONG]];
+        return value + (model.earnsFantasyLand(ranks, true) ? model.fantasyWorth() : 0);
+    };
+    for (const char* dealt : { "AS|KD|QH|JC|9S|8D|7H|6C|5S|4D|3H|2C|2D", "QS|QD|KH|KC|AS|AD|7H|7C|5S|5D|3H|3C|2D",
+             "9H|10H|JH|QH|KH|2S|2D|2C|7S|7D|4C|8S|AD" }) {
+        std::vector<CardId> cards;
+        for (const std::string& code : splitCodes(dealt))
+            cards.push_back(parseDealtId(code).value());
+        // Every way to deal the thirteen cards into the rows.
+        double most = -1e9;
+        for (unsigned bottom = 0; bottom < (1u << 13); ++bottom) {
+            if (std::popcount(bottom) != 5)
+                continue;
+            for (unsigned middle = 0; middle < (1u << 13); ++middle) {
+                if (std::popcount(middle) != 5 || (middle & bottom))
+                    continue;
+                std::array<std::vector<CardId>, 3> rows;
+                for (std::size_t index = 0; index < cards.size(); ++index)
+                    rows[bottom >> index & 1 ? LONG : middle >> index & 1 ? MIDDLE : SHORT].push_back(cards[index]);
+                most = std::max(most, valueOf(rows));
+            }
+        }
+        const FantasySetting setting = setWholeHand(cards, worth, model);
+        ASSERT_TRUE(setting.legal) << dealt;
+        EXPECT_NEAR(valueOf(setting.rows), most, 1e-9) << dealt;
     }
 }
 
