@@ -213,6 +213,8 @@ TEST(GameComputer, NeverLeavesABoardBeyondSavingWhileAPlacementKeepsIt)
         // Only the bottom can take the ace and keep beating the middle's pair of queens.
         { "Default", "2S", "QS|QD|5C|6C|7H", "AS|KD|9C|4D", "AH" },
         { "Default", "2S", "QS|QD|5C|6C|7H", "AS|KD|9C|4D", "3H" },
+        // Four places free: a deuce in the middle leaves its fives under the top's kings for good.
+        { "Default", "KH|KD", "5S|5D|7C|8C", "AS|AD|9C", "2H" },
         // Pineapple: one of three goes, the two kept must not sink the board.
         { "Pineapple", "JS|2D", "4S|4D|6C|7C", "AS|AD|KH|KC", "JH|5H|8D" },
         { "Pineapple", "3S", "9S|9D|6C|7C|2H", "KS|KD|AH|4C", "9H|AC|5S" },
