@@ -2,6 +2,7 @@
 // nothing, then --clients kept-alive clients post to /tarrowind for --seconds; prints the rate,
 // the median and 99th-percentile latency and the requests that failed or waited past 10 s.
 
+#include "bench/Options.h"
 #include "BuildSettings.h"
 #include "server/accounts/Crypto.h"
 #include "server/http/Config.h"
@@ -38,18 +39,10 @@ struct Options {
 Options parseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string name = argv[i];
-        int value = std::atoi(argv[i + 1]);
-        if (name == "--idle" && value >= 0)
-            options.idle = value;
-        else if (name == "--clients" && value > 0)
-            options.clients = value;
-        else if (name == "--seconds" && value > 0)
-            options.seconds = value;
-        else if (name == "--threads" && value > 0)
-            options.threads = value;
-    }
+    options.idle = bench::numberOption(argc, argv, "--idle", options.idle, 0);
+    options.clients = bench::numberOption(argc, argv, "--clients", options.clients);
+    options.seconds = bench::numberOption(argc, argv, "--seconds", options.seconds);
+    options.threads = bench::numberOption(argc, argv, "--threads", options.threads);
     return options;
 }
 

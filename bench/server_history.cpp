@@ -9,6 +9,7 @@
 // steps; the server then brings that database up to date as it would an existing one.
 // Options: --repeat N (requests per figure, default 200).
 
+#include "bench/Options.h"
 #include "bench/ServerBench.h"
 #include "server/store/Database.h"
 #include "server/store/Migrations.h"
@@ -248,10 +249,7 @@ std::vector<Request> boardRequests()
 
 int main(int argc, char** argv)
 {
-    int repeat = 200;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--repeat" && std::atoi(argv[i + 1]) > 0)
-            repeat = std::atoi(argv[i + 1]);
+    const int repeat = bench::numberOption(argc, argv, "--repeat", 200);
 
     bench::TempFolder folder;
     const http::Config config = bench::benchConfig(folder.path());

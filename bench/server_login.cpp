@@ -3,6 +3,7 @@
 // Prints requests per second for each. Options: --clients N, --seconds S, --iterations N
 // (PBKDF2; the build's config value by default).
 
+#include "bench/Options.h"
 #include "BuildSettings.h"
 #include "server/Scripts.h"
 #include "server/accounts/AccountStore.h"
@@ -38,16 +39,9 @@ struct Options {
 Options parseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string name = argv[i];
-        int value = std::atoi(argv[i + 1]);
-        if (name == "--clients" && value > 0)
-            options.clients = value;
-        else if (name == "--seconds" && value > 0)
-            options.seconds = value;
-        else if (name == "--iterations" && value > 0)
-            options.iterations = value;
-    }
+    options.clients = bench::numberOption(argc, argv, "--clients", options.clients);
+    options.seconds = bench::numberOption(argc, argv, "--seconds", options.seconds);
+    options.iterations = bench::numberOption(argc, argv, "--iterations", options.iterations);
     return options;
 }
 

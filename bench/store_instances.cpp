@@ -5,6 +5,7 @@
 // of durable commits on SQLite. Options: --clients N (32), --seconds S (5), --sqlite-only.
 // The PostgreSQL cluster is started for the run (tests/server/pg_cluster.sh, with fsync on).
 
+#include "bench/Options.h"
 #include "BuildSettings.h"
 #include "bench/ServerBench.h"
 #include "server/game/Card.h"
@@ -51,16 +52,9 @@ struct Options {
 Options parseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i)
-        options.sqliteOnly = options.sqliteOnly || std::string(argv[i]) == "--sqlite-only";
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string name = argv[i];
-        int value = std::atoi(argv[i + 1]);
-        if (name == "--clients" && value > 0)
-            options.clients = value;
-        else if (name == "--seconds" && value > 0)
-            options.seconds = value;
-    }
+    options.sqliteOnly = bench::flagOption(argc, argv, "--sqlite-only");
+    options.clients = bench::numberOption(argc, argv, "--clients", options.clients);
+    options.seconds = bench::numberOption(argc, argv, "--seconds", options.seconds);
     return options;
 }
 
