@@ -1,5 +1,6 @@
 #include "server/game/ComputerPlayer.h"
 
+#include "server/game/EndgameSearch.h"
 #include "server/game/FantasySetting.h"
 #include "server/game/KnownFinish.h"
 #include "server/game/Simulation.h"
@@ -337,79 +338,6 @@ RowWorth rowWorthAgainstOpponent(const ScoreModel& model, TurnSearch& search, co
     return worth;
 }
 
-// The last few places of a board filled one card a turn, searched exactly: every card that may come
-// next, each put where it is worth most knowing only the cards seen so far.
-class EndgameSearch {
-public:
-    EndgameSearch(const ScoreModel& model, const RowWorth& worth, bool inFantasyLand, std::vector<CardId> unseen)
-        : m_model(model)
-        , m_worth(worth)
-        , m_inFantasyLand(inFantasyLand)
-        , m_unseen(std::move(unseen))
-    {
-    }
-
-    // The board's expected worth when its free places are filled from the unseen cards.
-    double expected(SimBoard& board)
-    {
-        if (board.isComplete())
-            return worthOf(board);
-        double total = 0;
-        int count = 0;
-        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
-            if (m_used[index])
-                continue;
-            m_used[index] = true;
-            total += bestPlace(board, m_unseen[index]);
-            m_used[index] = false;
-            ++count;
-        }
-        return count ? total / count : worthOf(board);
-    }
-
-    // The board's worth when the `index`th unseen card comes next and the rest are searched exactly.
-    double expectedAfter(SimBoard& board, std::size_t index)
-    {
-        m_used[index] = true;
-        const double value = bestPlace(board, m_unseen[index]);
-        m_used[index] = false;
-        return value;
-    }
-
-    // Finished boards judged so far, a joker's board counted as its trials.
-    double work() const { return m_work; }
-
-    // The most `card` is worth put in any free row of `board`.
-    double bestPlace(SimBoard& board, CardId card)
-    {
-        double best = -1e18;
-        for (int row = SHORT; row <= LONG; ++row) {
-            if (board.rows[row].isFull())
-                continue;
-            board.rows[row].add(card);
-            best = std::max(best, expected(board));
-            --board.rows[row].size;
-        }
-        return best;
-    }
-
-private:
-    double worthOf(const SimBoard& board)
-    {
-        // A board with the joker is finished once for each card the joker may stand as.
-        m_work += board.jokerRow() >= 0 ? CARD_IDS : 1;
-        const FinishJudge judge { m_model, m_inFantasyLand, nullptr, false, &m_worth, ENDGAME_MISSET_AVERSION };
-        return judge(finishBoard(board, m_model, m_inFantasyLand).ranks);
-    }
-
-    const ScoreModel& m_model;
-    const RowWorth& m_worth;
-    bool m_inFantasyLand;
-    std::vector<CardId> m_unseen;
-    std::array<bool, CARD_IDS + 1> m_used {};
-    double m_work { 0 };
-};
-
 TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnSearch& search)
 {
     const RowWorth worth = rowWorthAgainstOpponent(model, search, view.dealt);
@@ -439,7 +367,7 @@ TurnPlay playOf(const Candidate& best, const ScoreModel& model, const ComputerVi
 TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search, std::vector<Candidate>& candidates)
 {
     const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
-    EndgameSearch endgame(model, worth, view.fantasy, search.unseen());
+    EndgameSearch endgame(model, worth, search.unseen(), ENDGAME_MISSET_AVERSION);
     const Candidate* best = nullptr;
     double bestValue = -1e18;
     for (Candidate& candidate : candidates) {
@@ -459,7 +387,7 @@ TurnPlay playSampledEndgame(const ComputerView& view, const ScoreModel& model, T
     std::vector<Candidate>& candidates, const ComputerBudget& budget)
 {
     const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
-    EndgameSearch endgame(model, worth, view.fantasy, search.unseen());
+    EndgameSearch endgame(model, worth, search.unseen(), ENDGAME_MISSET_AVERSION);
     // Places in the unseen cards, in the order they are drawn as the next card.
     std::vector<CardId> draws(search.unseen().size());
     for (std::size_t index = 0; index < draws.size(); ++index)

@@ -1,0 +1,427 @@
+#include "server/game/EndgameSearch.h"
+
+#include <algorithm>
+
+namespace server::game {
+
+namespace {
+
+constexpr HandRank LOWEST = 0;
+constexpr HandRank HIGHEST = 0xffff;
+
+HandRank plainRank(const CardId* cards, int capacity, const HandTables& tables)
+{
+    return capacity == 3 ? tables.three(cards[0], cards[1], cards[2]) : tables.five(cards[0], cards[1], cards[2], cards[3], cards[4]);
+}
+
+bool holdsJoker(const SimRow& row) { return std::find(row.cards.begin(), row.cards.begin() + row.size, JOKER_ID) != row.cards.begin() + row.size; }
+
+// A row's cards as one number, whatever their order: the key its tables are kept under.
+std::uint64_t keyOf(const SimRow& row, int rowIndex)
+{
+    std::array<CardId, 5> cards = row.cards;
+    std::sort(cards.begin(), cards.begin() + row.size);
+    std::uint64_t key = static_cast<std::uint64_t>(rowIndex) << 3 | row.size;
+    for (int index = 0; index < row.size; ++index)
+        key = key << 6 | cards[index];
+    return key;
+}
+
+// Strengths sorted, with the running sum of their worths: what the strengths in a range add up to.
+struct SortedWorths {
+    std::vector<HandRank> ranks;
+    std::vector<double> sums { 0 };
+
+    void build(const std::vector<double>& worth)
+    {
+        std::sort(ranks.begin(), ranks.end());
+        sums.resize(ranks.size() + 1);
+        for (std::size_t index = 0; index < ranks.size(); ++index)
+            sums[index + 1] = sums[index] + worth[ranks[index]];
+    }
+
+    // How many strengths lie in [low, high], and the sum of their worths.
+    std::pair<std::size_t, double> within(HandRank low, HandRank high) const
+    {
+        const auto from = std::lower_bound(ranks.begin(), ranks.end(), low) - ranks.begin();
+        const auto to = std::upper_bound(ranks.begin(), ranks.end(), high) - ranks.begin();
+        if (to <= from)
+            return { 0, 0.0 };
+        return { static_cast<std::size_t>(to - from), sums[static_cast<std::size_t>(to)] - sums[static_cast<std::size_t>(from)] };
+    }
+};
+
+bool inRange(HandRank rank, HandRank low, HandRank high) { return low <= rank && rank <= high; }
+
+}
+
+// A row with one place left: its strength with each unseen card.
+struct EndgameSearch::RowTable {
+    std::vector<HandRank> rankWith; // by unseen index
+    SortedWorths sorted; // the cards but the joker
+};
+
+// A row with two places left: its strength with each pair of unseen cards.
+struct EndgameSearch::PairTable {
+    std::size_t cards { 0 };
+    std::vector<HandRank> rankWith; // by the two unseen indexes
+    SortedWorths sorted; // each pair once, the joker left out
+    HandRank of(std::size_t first, std::size_t second) const { return rankWith[first * cards + second]; }
+};
+
+// A full row holding the joker: the strengths it may take, the joker standing as each card, with what
+// the stand-in is chosen by.
+struct EndgameSearch::JokerRow {
+    std::vector<HandRank> ranks; // ascending, each once
+    const std::vector<double>* choice { nullptr };
+
+    // The strength the joker is given within [low, high], as a finished board chooses its stand-in: the
+    // most royalty and fantasy land, then the strongest; false when none lies there.
+    bool best(HandRank low, HandRank high, HandRank& chosen) const
+    {
+        bool found = false;
+        double most = 0;
+        for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) {
+            if (*rank > high)
+                continue;
+            if (*rank < low)
+                break;
+            if (!found || (*choice)[*rank] > most) {
+                found = true;
+                most = (*choice)[*rank];
+                chosen = *rank;
+            }
+        }
+        return found;
+    }
+};
+
+EndgameSearch::EndgameSearch(const ScoreModel& model, const RowWorth& worth, std::vector<CardId> unseen, double missetAversion)
+    : m_model(model)
+    , m_unseen(std::move(unseen))
+    , m_jokerIndex(static_cast<std::size_t>(std::find(m_unseen.begin(), m_unseen.end(), JOKER_ID) - m_unseen.begin()))
+    , m_used(m_unseen.size(), false)
+{
+    const std::size_t ranks = HandTables::get().rankCount();
+    for (int row = SHORT; row <= LONG; ++row) {
+        m_rowWorth[row].resize(ranks);
+        m_jokerChoice[row].resize(ranks);
+        for (std::size_t rank = 0; rank < ranks; ++rank) {
+            const HandRank strength = static_cast<HandRank>(rank);
+            // Fantasy land is entered by the top row alone.
+            const double fantasy = row == SHORT && model.earnsFantasyLand(BoardRanks { { strength, strength, strength } }, false) ? model.fantasyWorth() : 0;
+            m_rowWorth[row][rank] = worth[row][rank] + fantasy;
+            m_jokerChoice[row][rank] = model.royalty(row, strength) + fantasy;
+        }
+    }
+    BoardRanks misset;
+    misset.rows[SHORT] = 1;
+    m_misset = model.ownWorth(misset, false) - missetAversion;
+}
+
+EndgameSearch::~EndgameSearch() = default;
+
+double EndgameSearch::expected(SimBoard& board)
+{
+    const int free = BOARD_SIZE - board.placed();
+    if (free == 0)
+        return finished(board);
+    int openRows = 0, open = SHORT;
+    for (int row = SHORT; row <= LONG; ++row) {
+        if (!board.rows[row].isFull()) {
+            ++openRows;
+            open = row;
+        }
+    }
+    if (free == 1)
+        return lastCard(board, open);
+    if (free == 2 && openRows == 1)
+        return lastPair(board, open);
+    double total = 0;
+    int count = 0;
+    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+        if (m_used[index])
+            continue;
+        total += bestPlace(board, index);
+        ++count;
+    }
+    return count ? total / count : m_misset;
+}
+
+double EndgameSearch::expectedAfter(SimBoard& board, std::size_t index)
+{
+    return bestPlace(board, index);
+}
+
+double EndgameSearch::expectedAfter(SimBoard& board, std::size_t index, int row)
+{
+    m_used[index] = true;
+    m_usedList.push_back(index);
+    board.rows[row].add(m_unseen[index]);
+    const double value = expected(board);
+    --board.rows[row].size;
+    m_usedList.pop_back();
+    m_used[index] = false;
+    return value;
+}
+
+double EndgameSearch::bestPlace(SimBoard& board, std::size_t index)
+{
+    double best = -1e18;
+    for (int row = SHORT; row <= LONG; ++row) {
+        if (!board.rows[row].isFull())
+            best = std::max(best, expectedAfter(board, index, row));
+    }
+    return best;
+}
+
+// The mean over the unseen cards left of the board finished by one of them in `row`.
+double EndgameSearch::lastCard(SimBoard& board, int row)
+{
+    const std::size_t left = m_unseen.size() - m_usedList.size();
+    if (left == 0)
+        return m_misset;
+    SimRow& open = board.rows[row];
+    double total = 0;
+    if (board.jokerRow() >= 0) {
+        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+            if (m_used[index])
+                continue;
+            open.add(m_unseen[index]);
+            total += finished(board);
+            --open.size;
+        }
+        return total / static_cast<double>(left);
+    }
+    const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
+    const std::size_t plainLeft = left - (jokerLeft ? 1 : 0);
+    std::size_t kept = 0;
+    HandRank low = LOWEST, high = HIGHEST;
+    if (window(board, row, low, high)) {
+        const RowTable& table = rowTable(open, row);
+        auto [count, sum] = table.sorted.within(low, high);
+        ++m_work;
+        for (std::size_t used : m_usedList) {
+            const HandRank rank = table.rankWith[used];
+            if (used != m_jokerIndex && inRange(rank, low, high))
+                --count, sum -= inOrder(row, rank);
+        }
+        double others = 0;
+        for (int other = SHORT; other <= LONG; ++other) {
+            if (other != row)
+                others += inOrder(other, plainRank(board.rows[other].cards.data(), board.rows[other].capacity, HandTables::get()));
+        }
+        total = sum + static_cast<double>(count) * others;
+        kept = count;
+    }
+    total += static_cast<double>(plainLeft - kept) * m_misset;
+    if (jokerLeft) {
+        open.add(JOKER_ID);
+        total += finished(board);
+        --open.size;
+    }
+    return total / static_cast<double>(left);
+}
+
+// The mean over the pairs of unseen cards left of the board finished by them in `row`.
+double EndgameSearch::lastPair(SimBoard& board, int row)
+{
+    const std::size_t left = m_unseen.size() - m_usedList.size();
+    if (left < 2)
+        return m_misset;
+    const double pairs = static_cast<double>(left) * static_cast<double>(left - 1) / 2;
+    SimRow& open = board.rows[row];
+    double total = 0;
+    auto finishWith = [&](std::size_t first, std::size_t second) {
+        open.add(m_unseen[first]);
+        open.add(m_unseen[second]);
+        total += finished(board);
+        open.size -= 2;
+    };
+    if (board.jokerRow() >= 0) {
+        for (std::size_t first = 0; first < m_unseen.size(); ++first) {
+            for (std::size_t second = first + 1; second < m_unseen.size() && !m_used[first]; ++second) {
+                if (!m_used[second])
+                    finishWith(first, second);
+            }
+        }
+        return total / pairs;
+    }
+    const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
+    const std::size_t plainLeft = left - (jokerLeft ? 1 : 0);
+    std::size_t kept = 0;
+    HandRank low = LOWEST, high = HIGHEST;
+    if (window(board, row, low, high)) {
+        const PairTable& table = pairTable(open, row);
+        auto [count, sum] = table.sorted.within(low, high);
+        ++m_work;
+        // Pairs holding a card already drawn are taken out, a pair of two drawn cards once.
+        for (std::size_t used : m_usedList) {
+            if (used == m_jokerIndex)
+                continue;
+            for (std::size_t other = 0; other < m_unseen.size(); ++other) {
+                if (other == used || other == m_jokerIndex || (m_used[other] && other < used))
+                    continue;
+                const HandRank rank = table.of(used, other);
+                if (inRange(rank, low, high))
+                    --count, sum -= inOrder(row, rank);
+            }
+        }
+        m_work += static_cast<double>(m_usedList.size());
+        double others = 0;
+        for (int other = SHORT; other <= LONG; ++other) {
+            if (other != row)
+                others += inOrder(other, plainRank(board.rows[other].cards.data(), board.rows[other].capacity, HandTables::get()));
+        }
+        total = sum + static_cast<double>(count) * others;
+        kept = count;
+    }
+    const double plainPairs = static_cast<double>(plainLeft) * static_cast<double>(plainLeft - 1) / 2;
+    total += (plainPairs - static_cast<double>(kept)) * m_misset;
+    if (jokerLeft) {
+        for (std::size_t other = 0; other < m_unseen.size(); ++other) {
+            if (other != m_jokerIndex && !m_used[other])
+                finishWith(other, m_jokerIndex);
+        }
+    }
+    return total / pairs;
+}
+
+double EndgameSearch::finished(const SimBoard& board)
+{
+    std::array<Outcome, 3> rows;
+    for (int row = SHORT; row <= LONG; ++row)
+        rows[row] = outcomeOf(board.rows[row], row);
+    return judge(rows);
+}
+
+EndgameSearch::Outcome EndgameSearch::outcomeOf(const SimRow& row, int rowIndex)
+{
+    if (holdsJoker(row))
+        return { 0, &jokerRow(row, rowIndex) };
+    ++m_work;
+    return { plainRank(row.cards.data(), row.capacity, HandTables::get()), nullptr };
+}
+
+double EndgameSearch::judge(const std::array<Outcome, 3>& rows) const
+{
+    std::array<HandRank, 3> ranks { rows[SHORT].rank, rows[MIDDLE].rank, rows[LONG].rank };
+    for (int row = SHORT; row <= LONG; ++row) {
+        if (!rows[row].joker)
+            continue;
+        const HandRank low = row == SHORT ? LOWEST : ranks[row - 1];
+        const HandRank high = row == LONG ? HIGHEST : ranks[row + 1];
+        if (!rows[row].joker->best(low, high, ranks[row]))
+            return m_misset;
+    }
+    if (ranks[LONG] < ranks[MIDDLE] || ranks[MIDDLE] < ranks[SHORT])
+        return m_misset;
+    return inOrder(SHORT, ranks[SHORT]) + inOrder(MIDDLE, ranks[MIDDLE]) + inOrder(LONG, ranks[LONG]);
+}
+
+bool EndgameSearch::window(const SimBoard& board, int row, HandRank& low, HandRank& high)
+{
+    const HandTables& tables = HandTables::get();
+    auto rankOf = [&](int other) { return plainRank(board.rows[other].cards.data(), board.rows[other].capacity, tables); };
+    m_work += 2;
+    if (row == SHORT) {
+        high = rankOf(MIDDLE);
+        return high <= rankOf(LONG);
+    }
+    if (row == LONG) {
+        low = rankOf(MIDDLE);
+        return rankOf(SHORT) <= low;
+    }
+    low = rankOf(SHORT);
+    high = rankOf(LONG);
+    return low <= high;
+}
+
+const EndgameSearch::RowTable& EndgameSearch::rowTable(const SimRow& row, int rowIndex)
+{
+    std::unique_ptr<RowTable>& table = m_rowTables[keyOf(row, rowIndex)];
+    if (table)
+        return *table;
+    table = std::make_unique<RowTable>();
+    const HandTables& tables = HandTables::get();
+    SimRow filled = row;
+    ++filled.size;
+    table->rankWith.resize(m_unseen.size());
+    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+        if (index == m_jokerIndex)
+            continue;
+        filled.cards[row.size] = m_unseen[index];
+        table->rankWith[index] = plainRank(filled.cards.data(), filled.capacity, tables);
+        table->sorted.ranks.push_back(table->rankWith[index]);
+    }
+    table->sorted.build(m_rowWorth[rowIndex]);
+    m_work += static_cast<double>(m_unseen.size());
+    return *table;
+}
+
+const EndgameSearch::PairTable& EndgameSearch::pairTable(const SimRow& row, int rowIndex)
+{
+    std::unique_ptr<PairTable>& table = m_pairTables[keyOf(row, rowIndex)];
+    if (table)
+        return *table;
+    table = std::make_unique<PairTable>();
+    const HandTables& tables = HandTables::get();
+    const std::size_t count = m_unseen.size();
+    table->cards = count;
+    table->rankWith.resize(count * count);
+    SimRow filled = row;
+    filled.size += 2;
+    for (std::size_t first = 0; first < count; ++first) {
+        if (first == m_jokerIndex)
+            continue;
+        filled.cards[row.size] = m_unseen[first];
+        for (std::size_t second = first + 1; second < count; ++second) {
+            if (second == m_jokerIndex)
+                continue;
+            filled.cards[row.size + 1] = m_unseen[second];
+            const HandRank rank = plainRank(filled.cards.data(), filled.capacity, tables);
+            table->rankWith[first * count + second] = table->rankWith[second * count + first] = rank;
+            table->sorted.ranks.push_back(rank);
+        }
+    }
+    table->sorted.build(m_rowWorth[rowIndex]);
+    m_work += static_cast<double>(table->sorted.ranks.size());
+    return *table;
+}
+
+const EndgameSearch::JokerRow& EndgameSearch::jokerRow(const SimRow& row, int rowIndex)
+{
+    std::unique_ptr<JokerRow>& made = m_jokerRows[keyOf(row, rowIndex)];
+    if (made)
+        return *made;
+    made = std::make_unique<JokerRow>();
+    made->choice = &m_jokerChoice[rowIndex];
+    const HandTables& tables = HandTables::get();
+    std::array<CardId, 5> cards = row.cards;
+    CardId* joker = std::find(cards.begin(), cards.begin() + row.size, JOKER_ID);
+    int suit = -1;
+    bool suited = true;
+    for (int index = 0; index < row.size; ++index) {
+        if (cards[index] == JOKER_ID)
+            continue;
+        if (suit < 0)
+            suit = suitIndexOf(cards[index]);
+        else if (suit != suitIndexOf(cards[index]))
+            suited = false;
+    }
+    suit = std::max(suit, 0);
+    // Only a flush cares for the stand-in's suit: then both the row's suit and another are tried.
+    const int suits = row.capacity == 5 && suited ? 2 : 1;
+    for (int trial = 0; trial < suits; ++trial) {
+        for (int rank = 2; rank <= ACE; ++rank) {
+            *joker = cardId(rank, (suit + trial) & 3);
+            made->ranks.push_back(plainRank(cards.data(), row.capacity, tables));
+        }
+    }
+    std::sort(made->ranks.begin(), made->ranks.end());
+    made->ranks.erase(std::unique(made->ranks.begin(), made->ranks.end()), made->ranks.end());
+    m_work += 13.0 * suits;
+    return *made;
+}
+
+}
