@@ -19,9 +19,10 @@ constexpr int FANTASY_SAMPLES = 64;
 constexpr int FULL_BUDGET_PLACES = 5;
 
 // A board with this many free places or fewer, one card a turn, is finished by an exact search.
-constexpr int ENDGAME_PLACES = 3;
-// With one place more, the exact search is run after each of a sample of the cards that may come next.
-constexpr int SAMPLED_ENDGAME_PLACES = 4;
+constexpr int ENDGAME_PLACES = 5;
+// The same while the joker is on the board or may still come: a row holding it takes several strengths,
+// which makes a search of five places take too long.
+constexpr int JOKER_ENDGAME_PLACES = 4;
 
 // Looking at one imagined finish costs this many boards beyond those its known finishes search.
 constexpr double FINISH_OVERHEAD = 12;
@@ -363,43 +364,39 @@ TurnPlay playOf(const Candidate& best, const ScoreModel& model, const ComputerVi
     return play;
 }
 
-// The placement of a single card that is worth most when the board's last places are searched exactly.
-TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search, std::vector<Candidate>& candidates)
+// The most free places the exact search of the end game takes on.
+int endgamePlaces(const ComputerView& view, const TurnSearch& search)
 {
-    const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
-    EndgameSearch endgame(model, worth, search.unseen(), ENDGAME_MISSET_AVERSION);
-    const Candidate* best = nullptr;
-    double bestValue = -1e18;
-    for (Candidate& candidate : candidates) {
-        const double value = endgame.expected(candidate.board);
-        if (value > bestValue) {
-            bestValue = value;
-            best = &candidate;
-        }
-    }
-    return playOf(*best, model, view);
+    const std::vector<CardId>& unseen = search.unseen();
+    const bool joker = std::find(unseen.begin(), unseen.end(), JOKER_ID) != unseen.end()
+        || std::find(view.dealt.begin(), view.dealt.end(), JOKER_ID) != view.dealt.end() || SimBoard::of(view.rows).jokerRow() >= 0;
+    return joker ? JOKER_ENDGAME_PLACES : ENDGAME_PLACES;
 }
 
-// The placement of a single card with one place more than the exact search takes: every candidate is
-// judged on the same cards that may come next, drawn from the turn's seed, each card put where the exact
-// search of the last places finds it worth most, for as many cards as the budget allows.
-TurnPlay playSampledEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search,
-    std::vector<Candidate>& candidates, const ComputerBudget& budget)
+// The placement of a single card that is worth most when the board's last places are searched exactly:
+// for every candidate, each card that may come next (cards that no finish tells apart searched once), in
+// an order drawn from the turn's seed. Should the budget run out first, the cards searched so far stand
+// for all of them.
+TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search, std::vector<Candidate>& candidates,
+    const ComputerBudget& budget)
 {
     const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
     EndgameSearch endgame(model, worth, search.unseen(), ENDGAME_MISSET_AVERSION);
-    // Places in the unseen cards, in the order they are drawn as the next card.
-    std::vector<CardId> draws(search.unseen().size());
-    for (std::size_t index = 0; index < draws.size(); ++index)
-        draws[index] = static_cast<CardId>(index);
-    draws = shuffled(std::move(draws), search.seed());
     std::vector<double> totals(candidates.size(), 0);
-    for (CardId next : draws) {
-        const double before = endgame.work();
+    if (candidates.front().board.isComplete()) {
         for (std::size_t index = 0; index < candidates.size(); ++index)
-            totals[index] += endgame.expectedAfter(candidates[index].board, next);
-        if (endgame.work() + (endgame.work() - before) > budget.work)
-            break;
+            totals[index] = endgame.expected(candidates[index].board);
+    } else {
+        std::vector<EndgameSearch::Draw> draws = endgame.draws(SimBoard::of(view.rows));
+        for (std::size_t last = draws.size(); last > 1; --last)
+            std::swap(draws[last - 1], draws[mix(search.seed() + last) % last]);
+        for (const EndgameSearch::Draw& draw : draws) {
+            const double before = endgame.work();
+            for (std::size_t index = 0; index < candidates.size(); ++index)
+                totals[index] += static_cast<double>(draw.alike) * endgame.expectedAfter(candidates[index].board, draw.index);
+            if (endgame.work() + (endgame.work() - before) > budget.work)
+                break;
+        }
     }
     const auto best = std::max_element(totals.begin(), totals.end()) - totals.begin();
     return playOf(candidates[static_cast<std::size_t>(best)], model, view);
@@ -416,8 +413,8 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     std::vector<Candidate> candidates = candidatesOf(view);
     if (candidates.empty())
         return {};
-    if (view.discards == 0 && view.dealt.size() == 1 && static_cast<int>(BOARD_SIZE - view.placed()) <= ENDGAME_PLACES)
-        return playEndgame(view, model, search, candidates);
+    if (view.discards == 0 && view.dealt.size() == 1 && static_cast<int>(BOARD_SIZE - view.placed()) <= endgamePlaces(view, search))
+        return playEndgame(view, model, search, candidates, budget);
     // Never leave the board past saving while some placement keeps it.
     std::vector<bool> savable(candidates.size());
     for (std::size_t index = 0; index < candidates.size(); ++index)
@@ -430,10 +427,6 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
         }
         candidates = std::move(kept);
     }
-    // Not with the joker: there the sampled search mis-set more boards than the imagined finishes do
-    // (4.3% against 4.1%), a joker among the cards to come costing it most of its samples.
-    if (!model.jokers() && view.discards == 0 && view.dealt.size() == 1 && BOARD_SIZE - view.placed() == SAMPLED_ENDGAME_PLACES)
-        return playSampledEndgame(view, model, search, candidates, budget);
     // A made hand above a weaker row is how most mis-sets begin: kept only when every placement makes one.
     std::vector<Candidate> ordered;
     for (const Candidate& candidate : candidates) {

@@ -1,6 +1,7 @@
 #include "server/game/EndgameSearch.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace server::game {
 
@@ -19,11 +20,10 @@ bool holdsJoker(const SimRow& row) { return std::find(row.cards.begin(), row.car
 // A row's cards as one number, whatever their order: the key its tables are kept under.
 std::uint64_t keyOf(const SimRow& row, int rowIndex)
 {
-    std::array<CardId, 5> cards = row.cards;
-    std::sort(cards.begin(), cards.begin() + row.size);
-    std::uint64_t key = static_cast<std::uint64_t>(rowIndex) << 3 | row.size;
+    static_assert(JOKER_ID < 60);
+    std::uint64_t key = static_cast<std::uint64_t>(rowIndex) << 60;
     for (int index = 0; index < row.size; ++index)
-        key = key << 6 | cards[index];
+        key |= 1ull << row.cards[index];
     return key;
 }
 
@@ -96,6 +96,11 @@ struct EndgameSearch::JokerRow {
     }
 };
 
+// A row holding the joker with one place left: the row finished by each unseen card.
+struct EndgameSearch::JokerTable {
+    std::vector<JokerRow> with; // by unseen index
+};
+
 EndgameSearch::EndgameSearch(const ScoreModel& model, const RowWorth& worth, std::vector<CardId> unseen, double missetAversion)
     : m_model(model)
     , m_unseen(std::move(unseen))
@@ -137,15 +142,77 @@ double EndgameSearch::expected(SimBoard& board)
         return lastCard(board, open);
     if (free == 2 && openRows == 1)
         return lastPair(board, open);
+    if (free == 2)
+        return lastTwo(board, board.rows[SHORT].isFull() ? MIDDLE : SHORT, open);
     double total = 0;
-    int count = 0;
-    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
-        if (m_used[index])
-            continue;
-        total += bestPlace(board, index);
-        ++count;
+    std::size_t count = 0;
+    for (const std::vector<std::size_t>& members : classesFor(board)) {
+        std::size_t first = 0;
+        const std::size_t left = unusedOf(members, first);
+        if (left)
+            total += static_cast<double>(left) * bestPlace(board, first);
+        count += left;
     }
-    return count ? total / count : m_misset;
+    return count ? total / static_cast<double>(count) : m_misset;
+}
+
+std::vector<EndgameSearch::Draw> EndgameSearch::draws(const SimBoard& board)
+{
+    std::vector<Draw> made;
+    for (const std::vector<std::size_t>& members : classesFor(board)) {
+        Draw draw;
+        draw.alike = unusedOf(members, draw.index);
+        if (draw.alike)
+            made.push_back(draw);
+    }
+    return made;
+}
+
+const std::vector<std::vector<std::size_t>>& EndgameSearch::classesFor(const SimBoard& board)
+{
+    unsigned live = 0;
+    for (int row = MIDDLE; row <= LONG; ++row) {
+        const SimRow& cards = board.rows[row];
+        if (cards.isFull())
+            continue;
+        unsigned suits = 0;
+        for (int index = 0; index < cards.size; ++index) {
+            if (cards.cards[index] != JOKER_ID)
+                suits |= 1u << suitIndexOf(cards.cards[index]);
+        }
+        live |= suits == 0 ? 15u : std::popcount(suits) == 1 ? suits : 0u;
+    }
+    std::vector<std::vector<std::size_t>>& classes = m_classes[live];
+    if (!classes.empty() || m_unseen.empty())
+        return classes;
+    std::array<std::size_t, 13> ofRank;
+    ofRank.fill(m_unseen.size());
+    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+        const CardId card = m_unseen[index];
+        if (card == JOKER_ID || live >> suitIndexOf(card) & 1) {
+            classes.push_back({ index });
+            continue;
+        }
+        std::size_t& at = ofRank[static_cast<std::size_t>(rankIndexOf(card))];
+        if (at == m_unseen.size()) {
+            at = classes.size();
+            classes.emplace_back();
+        }
+        classes[at].push_back(index);
+    }
+    return classes;
+}
+
+std::size_t EndgameSearch::unusedOf(const std::vector<std::size_t>& members, std::size_t& first) const
+{
+    std::size_t count = 0;
+    for (auto member = members.rbegin(); member != members.rend(); ++member) {
+        if (!m_used[*member]) {
+            first = *member;
+            ++count;
+        }
+    }
+    return count;
 }
 
 double EndgameSearch::expectedAfter(SimBoard& board, std::size_t index)
@@ -178,27 +245,46 @@ double EndgameSearch::bestPlace(SimBoard& board, std::size_t index)
 // The mean over the unseen cards left of the board finished by one of them in `row`.
 double EndgameSearch::lastCard(SimBoard& board, int row)
 {
+    std::array<Outcome, 3> known;
+    for (int other = SHORT; other <= LONG; ++other) {
+        if (other != row)
+            known[other] = outcomeOf(board.rows[other], other);
+    }
+    return closeRow(board, row, openRow(board.rows[row], row), known);
+}
+
+// The same with the other rows' outcomes `known` and the open row's table at hand.
+double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, const std::array<Outcome, 3>& known)
+{
     const std::size_t left = m_unseen.size() - m_usedList.size();
     if (left == 0)
         return m_misset;
-    SimRow& open = board.rows[row];
     double total = 0;
-    if (board.jokerRow() >= 0) {
-        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
-            if (m_used[index])
+    bool plain = open.plain != nullptr;
+    for (int other = SHORT; other <= LONG; ++other)
+        plain = plain && (other == row || !known[other].joker);
+    if (!plain) {
+        for (const std::vector<std::size_t>& members : classesFor(board)) {
+            std::size_t index = 0;
+            const std::size_t alike = unusedOf(members, index);
+            if (!alike)
                 continue;
-            open.add(m_unseen[index]);
-            total += finished(board);
-            --open.size;
+            std::array<Outcome, 3> rows = known;
+            rows[row] = outcomeWith(open, board.rows[row], row, index);
+            total += static_cast<double>(alike) * judge(rows);
+            ++m_work;
         }
         return total / static_cast<double>(left);
     }
     const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
     const std::size_t plainLeft = left - (jokerLeft ? 1 : 0);
+    const std::array<HandRank, 3> ranks { known[SHORT].rank, known[MIDDLE].rank, known[LONG].rank };
+    const HandRank low = row == SHORT ? LOWEST : ranks[row - 1];
+    const HandRank high = row == LONG ? HIGHEST : ranks[row + 1];
+    const bool ordered = row == SHORT ? ranks[MIDDLE] <= ranks[LONG] : row == LONG ? ranks[SHORT] <= ranks[MIDDLE] : low <= high;
     std::size_t kept = 0;
-    HandRank low = LOWEST, high = HIGHEST;
-    if (window(board, row, low, high)) {
-        const RowTable& table = rowTable(open, row);
+    if (ordered) {
+        const RowTable& table = *open.plain;
         auto [count, sum] = table.sorted.within(low, high);
         ++m_work;
         for (std::size_t used : m_usedList) {
@@ -209,21 +295,60 @@ double EndgameSearch::lastCard(SimBoard& board, int row)
         double others = 0;
         for (int other = SHORT; other <= LONG; ++other) {
             if (other != row)
-                others += inOrder(other, plainRank(board.rows[other].cards.data(), board.rows[other].capacity, HandTables::get()));
+                others += inOrder(other, ranks[other]);
         }
         total = sum + static_cast<double>(count) * others;
         kept = count;
     }
     total += static_cast<double>(plainLeft - kept) * m_misset;
     if (jokerLeft) {
-        open.add(JOKER_ID);
-        total += finished(board);
-        --open.size;
+        std::array<Outcome, 3> rows = known;
+        rows[row] = outcomeWith(open, board.rows[row], row, m_jokerIndex);
+        total += judge(rows);
     }
     return total / static_cast<double>(left);
 }
 
-// The mean over the pairs of unseen cards left of the board finished by them in `row`.
+// Two places left in two rows, `first` and `second`: each card that may come next put where it is worth
+// most, the rows' tables looked up once for all of them.
+double EndgameSearch::lastTwo(SimBoard& board, int first, int second)
+{
+    const std::size_t left = m_unseen.size() - m_usedList.size();
+    if (left < 2)
+        return m_misset;
+    const int full = SHORT + MIDDLE + LONG - first - second;
+    std::array<Outcome, 3> known;
+    known[full] = outcomeOf(board.rows[full], full);
+    const std::array<OpenRow, 2> open { openRow(board.rows[first], first), openRow(board.rows[second], second) };
+    const std::array<int, 2> rows { first, second };
+    double total = 0;
+    for (const std::vector<std::size_t>& members : classesFor(board)) {
+        std::size_t index = 0;
+        const std::size_t alike = unusedOf(members, index);
+        if (!alike)
+            continue;
+        if (index == m_jokerIndex) {
+            total += bestPlace(board, index);
+            continue;
+        }
+        m_used[index] = true;
+        m_usedList.push_back(index);
+        double best = -1e18;
+        for (int side = 0; side < 2; ++side) {
+            std::array<Outcome, 3> rowsKnown = known;
+            SimRow& filled = board.rows[rows[side]];
+            rowsKnown[rows[side]] = outcomeWith(open[side], filled, rows[side], index);
+            filled.add(m_unseen[index]);
+            best = std::max(best, closeRow(board, rows[1 - side], open[1 - side], rowsKnown));
+            --filled.size;
+        }
+        m_usedList.pop_back();
+        m_used[index] = false;
+        total += static_cast<double>(alike) * best;
+    }
+    return total / static_cast<double>(left);
+}
+
 double EndgameSearch::lastPair(SimBoard& board, int row)
 {
     const std::size_t left = m_unseen.size() - m_usedList.size();
@@ -303,6 +428,19 @@ EndgameSearch::Outcome EndgameSearch::outcomeOf(const SimRow& row, int rowIndex)
     return { plainRank(row.cards.data(), row.capacity, HandTables::get()), nullptr };
 }
 
+// The outcome of the open row filled by the `index`th unseen card.
+EndgameSearch::Outcome EndgameSearch::outcomeWith(const OpenRow& open, SimRow& row, int rowIndex, std::size_t index)
+{
+    if (open.joker)
+        return { 0, &open.joker->with[index] };
+    if (index != m_jokerIndex)
+        return { open.plain->rankWith[index], nullptr };
+    row.add(JOKER_ID);
+    const Outcome outcome { 0, &jokerRow(row, rowIndex) };
+    --row.size;
+    return outcome;
+}
+
 double EndgameSearch::judge(const std::array<Outcome, 3>& rows) const
 {
     std::array<HandRank, 3> ranks { rows[SHORT].rank, rows[MIDDLE].rank, rows[LONG].rank };
@@ -335,6 +473,13 @@ bool EndgameSearch::window(const SimBoard& board, int row, HandRank& low, HandRa
     low = rankOf(SHORT);
     high = rankOf(LONG);
     return low <= high;
+}
+
+EndgameSearch::OpenRow EndgameSearch::openRow(const SimRow& row, int rowIndex)
+{
+    if (holdsJoker(row))
+        return { nullptr, &jokerTable(row, rowIndex) };
+    return { &rowTable(row, rowIndex), nullptr };
 }
 
 const EndgameSearch::RowTable& EndgameSearch::rowTable(const SimRow& row, int rowIndex)
@@ -392,10 +537,31 @@ const EndgameSearch::PairTable& EndgameSearch::pairTable(const SimRow& row, int 
 const EndgameSearch::JokerRow& EndgameSearch::jokerRow(const SimRow& row, int rowIndex)
 {
     std::unique_ptr<JokerRow>& made = m_jokerRows[keyOf(row, rowIndex)];
-    if (made)
-        return *made;
-    made = std::make_unique<JokerRow>();
-    made->choice = &m_jokerChoice[rowIndex];
+    if (!made)
+        made = std::make_unique<JokerRow>(makeJokerRow(row, rowIndex));
+    return *made;
+}
+
+const EndgameSearch::JokerTable& EndgameSearch::jokerTable(const SimRow& row, int rowIndex)
+{
+    std::unique_ptr<JokerTable>& table = m_jokerTables[keyOf(row, rowIndex)];
+    if (table)
+        return *table;
+    table = std::make_unique<JokerTable>();
+    table->with.resize(m_unseen.size());
+    SimRow filled = row;
+    ++filled.size;
+    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+        filled.cards[row.size] = m_unseen[index];
+        table->with[index] = makeJokerRow(filled, rowIndex);
+    }
+    return *table;
+}
+
+EndgameSearch::JokerRow EndgameSearch::makeJokerRow(const SimRow& row, int rowIndex)
+{
+    JokerRow made;
+    made.choice = &m_jokerChoice[rowIndex];
     const HandTables& tables = HandTables::get();
     std::array<CardId, 5> cards = row.cards;
     CardId* joker = std::find(cards.begin(), cards.begin() + row.size, JOKER_ID);
@@ -415,13 +581,13 @@ const EndgameSearch::JokerRow& EndgameSearch::jokerRow(const SimRow& row, int ro
     for (int trial = 0; trial < suits; ++trial) {
         for (int rank = 2; rank <= ACE; ++rank) {
             *joker = cardId(rank, (suit + trial) & 3);
-            made->ranks.push_back(plainRank(cards.data(), row.capacity, tables));
+            made.ranks.push_back(plainRank(cards.data(), row.capacity, tables));
         }
     }
-    std::sort(made->ranks.begin(), made->ranks.end());
-    made->ranks.erase(std::unique(made->ranks.begin(), made->ranks.end()), made->ranks.end());
+    std::sort(made.ranks.begin(), made.ranks.end());
+    made.ranks.erase(std::unique(made.ranks.begin(), made.ranks.end()), made.ranks.end());
     m_work += 13.0 * suits;
-    return *made;
+    return made;
 }
 
 }

@@ -17,7 +17,8 @@ namespace server::game {
 // A finished board in order is worth the sum of its rows' worths, so the last card of a row is never
 // scored board by board: each free row's strengths are worked out once per card (once per pair of
 // cards for a row with two places left), sorted with running sums of their worths, and the cards that
-// keep the row in order with the rows around it read off as one range of strengths.
+// keep the row in order with the rows around it read off as one range of strengths. Cards that no
+// finish can tell apart (alike in rank, of suits no row can still make a flush of) are searched once.
 class EndgameSearch {
 public:
     EndgameSearch(const ScoreModel& model, const RowWorth& worth, std::vector<CardId> unseen, double missetAversion);
@@ -31,32 +32,59 @@ public:
     // The same with the `index`th unseen card put in `row`.
     double expectedAfter(SimBoard& board, std::size_t index, int row);
 
-    // Row strengths worked out and ranges read so far, a joker's row counted as its trials.
+    // The cards that may come next on `board`, one of each class of cards that no finish of it (nor of the
+    // board with one more card) tells apart, with how many are alike.
+    struct Draw {
+        std::size_t index { 0 }; // among the unseen cards
+        std::size_t alike { 1 };
+    };
+    std::vector<Draw> draws(const SimBoard& board);
+
+    // Row strengths worked out, ranges read and boards judged so far, a joker's row counted as its trials.
     double work() const { return m_work; }
 
     struct RowTable;
     struct PairTable;
     struct JokerRow;
+    struct JokerTable;
 
 private:
+    // A full row: its strength, or the strengths the joker in it may give it.
     struct Outcome {
         HandRank rank { 0 };
         const JokerRow* joker { nullptr };
     };
+    // A row with one place left, by the card that fills it.
+    struct OpenRow {
+        const RowTable* plain { nullptr };
+        const JokerTable* joker { nullptr };
+    };
 
     double bestPlace(SimBoard& board, std::size_t index);
+    // The unseen cards in classes that no finish of `board` tells apart: alike in rank, and in suit
+    // where a row may still make a flush of it.
+    const std::vector<std::vector<std::size_t>>& classesFor(const SimBoard& board);
+    // How many of a class's cards are still to come, and the first of them.
+    std::size_t unusedOf(const std::vector<std::size_t>& members, std::size_t& first) const;
+
     double lastCard(SimBoard& board, int row);
+    double closeRow(SimBoard& board, int row, const OpenRow& open, const std::array<Outcome, 3>& known);
+    double lastTwo(SimBoard& board, int first, int second);
     double lastPair(SimBoard& board, int row);
     double finished(const SimBoard& board);
     double judge(const std::array<Outcome, 3>& rows) const;
     Outcome outcomeOf(const SimRow& row, int rowIndex);
-    // Where a row may lie to keep the board in order with the other two, full, rows; false when nowhere.
+    Outcome outcomeWith(const OpenRow& open, SimRow& row, int rowIndex, std::size_t index);
+    // Where a row may lie to keep the board in order with the other two, full and plain, rows; false when nowhere.
     bool window(const SimBoard& board, int row, HandRank& low, HandRank& high);
     double inOrder(int row, HandRank rank) const { return m_rowWorth[row][rank]; }
 
+    OpenRow openRow(const SimRow& row, int rowIndex);
     const RowTable& rowTable(const SimRow& row, int rowIndex);
     const PairTable& pairTable(const SimRow& row, int rowIndex);
     const JokerRow& jokerRow(const SimRow& row, int rowIndex);
+    const JokerTable& jokerTable(const SimRow& row, int rowIndex);
+    JokerRow makeJokerRow(const SimRow& row, int rowIndex);
 
     const ScoreModel& m_model;
     std::vector<CardId> m_unseen;
@@ -66,9 +94,11 @@ private:
     double m_misset;
     std::vector<bool> m_used;
     std::vector<std::size_t> m_usedList;
+    std::array<std::vector<std::vector<std::size_t>>, 16> m_classes; // by the suits rows may make a flush of
     std::unordered_map<std::uint64_t, std::unique_ptr<RowTable>> m_rowTables;
     std::unordered_map<std::uint64_t, std::unique_ptr<PairTable>> m_pairTables;
     std::unordered_map<std::uint64_t, std::unique_ptr<JokerRow>> m_jokerRows;
+    std::unordered_map<std::uint64_t, std::unique_ptr<JokerTable>> m_jokerTables;
     double m_work { 0 };
 };
 

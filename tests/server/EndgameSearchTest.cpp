@@ -123,8 +123,8 @@ struct Case {
 
 }
 
-// The fast search finds the same worth as scoring every finished board, card by card and for each first
-// card, on random boards: every spread of the free places, the joker on the board, to come or absent,
+// The fast search finds the same worth as scoring every finished board, on its own, for each first card,
+// and over the next cards taken a class of alike cards at a time, on random boards: every spread of the free places, the joker on the board, to come or absent,
 // fantasy land to be won on the top row, and the joker's rows where its stand-in decides the order.
 TEST(EndgameSearch, AgreesWithScoringEveryFinishedBoard)
 {
@@ -152,7 +152,16 @@ TEST(EndgameSearch, AgreesWithScoringEveryFinishedBoard)
             EveryBoard plain(model, worth, at.unseen);
             EndgameSearch fast(model, worth, at.unseen, AVERSION);
             const std::string where = std::string(test.rules) + " free " + std::to_string(test.free) + " trial " + std::to_string(trial);
-            EXPECT_NEAR(fast.expected(at.board), plain.expected(at.board), 1e-9) << where;
+            const double expected = plain.expected(at.board);
+            EXPECT_NEAR(fast.expected(at.board), expected, 1e-9) << where;
+            double total = 0;
+            std::size_t cards = 0;
+            for (const EndgameSearch::Draw& draw : fast.draws(at.board)) {
+                total += static_cast<double>(draw.alike) * fast.expectedAfter(at.board, draw.index);
+                cards += draw.alike;
+            }
+            EXPECT_EQ(cards, at.unseen.size()) << where;
+            EXPECT_NEAR(total / static_cast<double>(cards), expected, 1e-9) << where;
             for (std::size_t index = 0; index < at.unseen.size(); index += 3)
                 EXPECT_NEAR(fast.expectedAfter(at.board, index), plain.expectedAfter(at.board, index), 1e-9) << where << " card " << index;
         }
