@@ -390,12 +390,21 @@ TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSear
         std::vector<EndgameSearch::Draw> draws = endgame.draws(SimBoard::of(view.rows));
         for (std::size_t last = draws.size(); last > 1; --last)
             std::swap(draws[last - 1], draws[mix(search.seed() + last) % last]);
-        for (const EndgameSearch::Draw& draw : draws) {
+        std::size_t searched = 0;
+        while (searched < draws.size()) {
             const double before = endgame.work();
+            const EndgameSearch::Draw& draw = draws[searched++];
             for (std::size_t index = 0; index < candidates.size(); ++index)
                 totals[index] += static_cast<double>(draw.alike) * endgame.expectedAfter(candidates[index].board, draw.index);
             if (endgame.work() + (endgame.work() - before) > budget.work)
                 break;
+        }
+        // Searched in part, a board past saving may look no worse than one that is not.
+        if (searched < draws.size()) {
+            for (std::size_t index = 0; index < candidates.size(); ++index) {
+                if (!canStillBeSet(candidates[index].board, search.unseen(), model))
+                    totals[index] = -1e18;
+            }
         }
     }
     const auto best = std::max_element(totals.begin(), totals.end()) - totals.begin();
