@@ -40,14 +40,15 @@ struct SortedWorths {
             sums[index + 1] = sums[index] + worth[ranks[index]];
     }
 
-    // How many strengths lie in [low, high], and the sum of their worths.
-    std::pair<std::size_t, double> within(HandRank low, HandRank high) const
+    // How many strengths lie in [low, high], and the sum of their worths (or of `other` running sums).
+    std::pair<std::size_t, double> within(HandRank low, HandRank high, const std::vector<double>* other = nullptr) const
     {
         const auto from = std::lower_bound(ranks.begin(), ranks.end(), low) - ranks.begin();
         const auto to = std::upper_bound(ranks.begin(), ranks.end(), high) - ranks.begin();
         if (to <= from)
             return { 0, 0.0 };
-        return { static_cast<std::size_t>(to - from), sums[static_cast<std::size_t>(to)] - sums[static_cast<std::size_t>(from)] };
+        const std::vector<double>& running = other ? *other : sums;
+        return { static_cast<std::size_t>(to - from), running[static_cast<std::size_t>(to)] - running[static_cast<std::size_t>(from)] };
     }
 };
 
@@ -74,11 +75,24 @@ struct EndgameSearch::PairTable {
 struct EndgameSearch::JokerRow {
     std::vector<HandRank> ranks; // ascending, each once
     const std::vector<double>* choice { nullptr };
+    bool rising { false }; // the choice never falls as the strength rises: the stand-in is the strongest allowed
+
+    // The strongest strength at most `high`; false when there is none.
+    bool below(HandRank high, HandRank& found) const
+    {
+        const auto after = std::upper_bound(ranks.begin(), ranks.end(), high);
+        if (after == ranks.begin())
+            return false;
+        found = *(after - 1);
+        return true;
+    }
 
     // The strength the joker is given within [low, high], as a finished board chooses its stand-in: the
     // most royalty and fantasy land, then the strongest; false when none lies there.
     bool best(HandRank low, HandRank high, HandRank& chosen) const
     {
+        if (rising)
+            return below(high, chosen) && chosen >= low;
         bool found = false;
         double most = 0;
         for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) {
@@ -119,6 +133,8 @@ EndgameSearch::EndgameSearch(const ScoreModel& model, const RowWorth& worth, std
             m_jokerChoice[row][rank] = model.royalty(row, strength) + fantasy;
         }
     }
+    for (int row = SHORT; row <= LONG; ++row)
+        m_choiceRises[row] = std::is_sorted(m_jokerChoice[row].begin(), m_jokerChoice[row].end());
     BoardRanks misset;
     misset.rows[SHORT] = 1;
     m_misset = model.ownWorth(misset, false) - missetAversion;
@@ -259,11 +275,9 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
     const std::size_t left = m_unseen.size() - m_usedList.size();
     if (left == 0)
         return m_misset;
-    double total = 0;
-    bool plain = open.plain != nullptr;
-    for (int other = SHORT; other <= LONG; ++other)
-        plain = plain && (other == row || !known[other].joker);
-    if (!plain) {
+    Range range;
+    if (!open.plain || !rangeOf(row, known, range)) {
+        double total = 0;
         for (const std::vector<std::size_t>& members : classesFor(board)) {
             std::size_t index = 0;
             const std::size_t alike = unusedOf(members, index);
@@ -278,26 +292,19 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
     }
     const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
     const std::size_t plainLeft = left - (jokerLeft ? 1 : 0);
-    const std::array<HandRank, 3> ranks { known[SHORT].rank, known[MIDDLE].rank, known[LONG].rank };
-    const HandRank low = row == SHORT ? LOWEST : ranks[row - 1];
-    const HandRank high = row == LONG ? HIGHEST : ranks[row + 1];
-    const bool ordered = row == SHORT ? ranks[MIDDLE] <= ranks[LONG] : row == LONG ? ranks[SHORT] <= ranks[MIDDLE] : low <= high;
+    double total = 0;
     std::size_t kept = 0;
-    if (ordered) {
+    if (range.ordered) {
         const RowTable& table = *open.plain;
-        auto [count, sum] = table.sorted.within(low, high);
+        const std::vector<double>* sums = range.capped ? &cappedSums(table, row, *range.capped, range.cappedRow) : nullptr;
+        auto [count, sum] = table.sorted.within(range.low, range.high, sums);
         ++m_work;
         for (std::size_t used : m_usedList) {
             const HandRank rank = table.rankWith[used];
-            if (used != m_jokerIndex && inRange(rank, low, high))
-                --count, sum -= inOrder(row, rank);
+            if (used != m_jokerIndex && inRange(rank, range.low, range.high))
+                --count, sum -= cappedWorth(row, rank, range);
         }
-        double others = 0;
-        for (int other = SHORT; other <= LONG; ++other) {
-            if (other != row)
-                others += inOrder(other, ranks[other]);
-        }
-        total = sum + static_cast<double>(count) * others;
+        total = sum + static_cast<double>(count) * range.others;
         kept = count;
     }
     total += static_cast<double>(plainLeft - kept) * m_misset;
@@ -307,6 +314,89 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
         total += judge(rows);
     }
     return total / static_cast<double>(left);
+}
+
+bool EndgameSearch::rangeOf(int row, const std::array<Outcome, 3>& known, Range& range) const
+{
+    int jokerAt = -1;
+    for (int other = SHORT; other <= LONG; ++other) {
+        if (other != row && known[other].joker)
+            jokerAt = other;
+    }
+    if (jokerAt < 0) {
+        const std::array<HandRank, 3> ranks { known[SHORT].rank, known[MIDDLE].rank, known[LONG].rank };
+        range.low = row == SHORT ? LOWEST : ranks[row - 1];
+        range.high = row == LONG ? HIGHEST : ranks[row + 1];
+        range.ordered = row == SHORT ? ranks[MIDDLE] <= ranks[LONG] : row == LONG ? ranks[SHORT] <= ranks[MIDDLE] : range.low <= range.high;
+        for (int other = SHORT; other <= LONG; ++other) {
+            if (other != row)
+                range.others += inOrder(other, ranks[other]);
+        }
+        return true;
+    }
+    const JokerRow& joker = *known[jokerAt].joker;
+    if (!joker.rising)
+        return false;
+    // With the stand-in the strongest the rows around it allow, the order is one range of this row's strength.
+    const int plain = SHORT + MIDDLE + LONG - row - jokerAt;
+    const HandRank fixed = known[plain].rank;
+    HandRank standIn = 0;
+    range.others = inOrder(plain, fixed);
+    if (jokerAt == MIDDLE && row == SHORT) {
+        range.ordered = joker.below(fixed, standIn);
+        range.high = standIn;
+    } else if (jokerAt == SHORT && row == LONG) {
+        range.ordered = joker.below(fixed, standIn);
+        range.low = fixed;
+    } else if (jokerAt == LONG) {
+        standIn = joker.ranks.back();
+        range.ordered = standIn >= fixed;
+        if (row == SHORT) {
+            range.high = fixed;
+        } else {
+            range.low = fixed;
+            range.high = standIn;
+        }
+    } else {
+        // The joker's row lies just above this one, so this row's strength caps its stand-in.
+        range.capped = &joker;
+        range.cappedRow = jokerAt;
+        if (row == LONG) {
+            const auto first = std::lower_bound(joker.ranks.begin(), joker.ranks.end(), fixed);
+            range.ordered = first != joker.ranks.end();
+            range.low = range.ordered ? *first : HIGHEST;
+        } else {
+            range.low = joker.ranks.front();
+            range.high = fixed;
+            range.ordered = range.low <= range.high;
+        }
+        return true;
+    }
+    range.others += inOrder(jokerAt, standIn);
+    return true;
+}
+
+double EndgameSearch::cappedWorth(int row, HandRank rank, const Range& range) const
+{
+    HandRank standIn = 0;
+    if (!range.capped)
+        return inOrder(row, rank);
+    return inOrder(row, rank) + (range.capped->below(rank, standIn) ? inOrder(range.cappedRow, standIn) : 0);
+}
+
+const std::vector<double>& EndgameSearch::cappedSums(const RowTable& table, int row, const JokerRow& joker, int jokerRow)
+{
+    std::vector<double>& sums = m_cappedSums[{ &table, &joker }];
+    if (!sums.empty())
+        return sums;
+    Range range;
+    range.capped = &joker;
+    range.cappedRow = jokerRow;
+    sums.resize(table.sorted.ranks.size() + 1);
+    for (std::size_t index = 0; index < table.sorted.ranks.size(); ++index)
+        sums[index + 1] = sums[index] + cappedWorth(row, table.sorted.ranks[index], range);
+    m_work += static_cast<double>(table.sorted.ranks.size());
+    return sums;
 }
 
 // Two places left in two rows, `first` and `second`: each card that may come next put where it is worth
@@ -562,6 +652,7 @@ EndgameSearch::JokerRow EndgameSearch::makeJokerRow(const SimRow& row, int rowIn
 {
     JokerRow made;
     made.choice = &m_jokerChoice[rowIndex];
+    made.rising = m_choiceRises[rowIndex];
     const HandTables& tables = HandTables::get();
     std::array<CardId, 5> cards = row.cards;
     CardId* joker = std::find(cards.begin(), cards.begin() + row.size, JOKER_ID);

@@ -3,6 +3,7 @@
 #include "server/game/KnownFinish.h"
 #include "server/game/Simulation.h"
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,20 @@ private:
     // How many of a class's cards are still to come, and the first of them.
     std::size_t unusedOf(const std::vector<std::size_t>& members, std::size_t& first) const;
 
+    // The strengths of the last open row that keep the board in order, as one range, with what the
+    // other rows are worth then; false when the board's joker makes it no range.
+    struct Range {
+        bool ordered { false }; // some strength of the open row keeps the board in order
+        HandRank low { 0 };
+        HandRank high { 0xffff };
+        double others { 0 };
+        const JokerRow* capped { nullptr }; // a joker's row just above, its stand-in capped by the open row
+        int cappedRow { 0 };
+    };
+    bool rangeOf(int row, const std::array<Outcome, 3>& known, Range& range) const;
+    double cappedWorth(int row, HandRank rank, const Range& range) const;
+    const std::vector<double>& cappedSums(const RowTable& table, int row, const JokerRow& joker, int jokerRow);
+
     double lastCard(SimBoard& board, int row);
     double closeRow(SimBoard& board, int row, const OpenRow& open, const std::array<Outcome, 3>& known);
     double lastTwo(SimBoard& board, int first, int second);
@@ -91,6 +106,7 @@ private:
     std::size_t m_jokerIndex; // of the joker among the unseen cards, or their count when it is not there
     std::array<std::vector<double>, 3> m_rowWorth; // by row and strength, fantasy land counted on the top
     std::array<std::vector<double>, 3> m_jokerChoice; // what the joker's stand-in is chosen by: royalty and fantasy land
+    std::array<bool, 3> m_choiceRises {};
     double m_misset;
     std::vector<bool> m_used;
     std::vector<std::size_t> m_usedList;
@@ -99,6 +115,7 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<PairTable>> m_pairTables;
     std::unordered_map<std::uint64_t, std::unique_ptr<JokerRow>> m_jokerRows;
     std::unordered_map<std::uint64_t, std::unique_ptr<JokerTable>> m_jokerTables;
+    std::map<std::pair<const RowTable*, const JokerRow*>, std::vector<double>> m_cappedSums;
     double m_work { 0 };
 };
 

@@ -119,13 +119,27 @@ struct Case {
     int free;
     std::size_t unseen;
     Joker joker;
+    const char* changes { "{}" };
 };
+
+// Royalties that fall as the strength rises, so that the joker's best stand-in is not simply the strongest.
+const char* const FALLING = R"({"m_MiddleFlush": 45, "m_LongFlush": 40, "m_LongTrips": 5})";
+
+SimRow rowOf(const std::string& codes, std::uint8_t capacity)
+{
+    SimRow row { {}, 0, capacity };
+    for (const std::string& code : server::game::splitCodes(codes))
+        row.add(code == JOKER ? JOKER_ID : parseCardId(code).value());
+    return row;
+}
 
 }
 
 // The fast search finds the same worth as scoring every finished board, on its own, for each first card,
-// and over the next cards taken a class of alike cards at a time, on random boards: every spread of the free places, the joker on the board, to come or absent,
-// fantasy land to be won on the top row, and the joker's rows where its stand-in decides the order.
+// and over the next cards taken a class of alike cards at a time, on random boards: every spread of the
+// free places, the joker on the board, to come or absent, fantasy land to be won on the top row, and the
+// joker's rows where its stand-in decides the order, under royalties that rise with the strength and
+// ones that do not.
 TEST(EndgameSearch, AgreesWithScoringEveryFinishedBoard)
 {
     const Case cases[] = {
@@ -141,10 +155,13 @@ TEST(EndgameSearch, AgreesWithScoringEveryFinishedBoard)
         { "Wild Joker ", 1, 20, Joker::UNSEEN },
         { "Wild Joker ", 2, 14, Joker::UNSEEN },
         { "Wild Joker ", 3, 10, Joker::UNSEEN },
+        { "Wild Joker ", 1, 20, Joker::ON_BOARD, FALLING },
+        { "Wild Joker ", 2, 14, Joker::ON_BOARD, FALLING },
+        { "Wild Joker ", 2, 14, Joker::UNSEEN, FALLING },
     };
     std::mt19937_64 random(18);
     for (const Case& test : cases) {
-        const ScoringRules scoring = rules(builtinRules(test.rules));
+        const ScoringRules scoring = rules(gametest::rulesWith(builtinRules(test.rules), nlohmann::json::parse(test.changes)));
         const ScoreModel model(scoring, false);
         for (int trial = 0; trial < 12; ++trial) {
             const RowWorth worth = noisyWorth(model, random);
@@ -165,5 +182,29 @@ TEST(EndgameSearch, AgreesWithScoringEveryFinishedBoard)
             for (std::size_t index = 0; index < at.unseen.size(); index += 3)
                 EXPECT_NEAR(fast.expectedAfter(at.board, index), plain.expectedAfter(at.board, index), 1e-9) << where << " card " << index;
         }
+    }
+}
+
+// Where a flush pays more than a straight flush, a row holding the joker beside four suited, connected
+// cards is finished as a flush when the order allows either: below a royal flush in the middle, at the bottom.
+TEST(EndgameSearch, GivesTheJokerTheStandInThatPaysMost)
+{
+    const ScoringRules scoring = rules(gametest::rulesWith(builtinRules("Wild Joker "), nlohmann::json::parse(FALLING)));
+    const ScoreModel model(scoring, false);
+    const char* const boards[][3] = {
+        { "2C|3D", "5H|6H|7H|8H|RR", "10S|JS|QS|KS|AS" },
+        { "2C|3D", "KS|KD|4C|4D|9S", "5H|6H|7H|8H|RR" },
+        { "2C", "KS|KD|4C|4D", "5H|6H|7H|8H|RR" },
+    };
+    std::vector<CardId> unseen;
+    for (const char* code : { "2D", "3C", "9D", "9C", "QD", "AD", "AH", "4S", "7D", "JD", "10C", "5S" })
+        unseen.push_back(parseCardId(code).value());
+    std::mt19937_64 random(7);
+    const RowWorth worth = noisyWorth(model, random);
+    for (const auto& rows : boards) {
+        SimBoard board { { rowOf(rows[0], 3), rowOf(rows[1], 5), rowOf(rows[2], 5) } };
+        EveryBoard plain(model, worth, unseen);
+        EndgameSearch fast(model, worth, unseen, AVERSION);
+        EXPECT_NEAR(fast.expected(board), plain.expected(board), 1e-9) << rows[1] << " over " << rows[2];
     }
 }
