@@ -54,6 +54,16 @@ struct SortedWorths {
 
 bool inRange(HandRank rank, HandRank low, HandRank high) { return low <= rank && rank <= high; }
 
+// The table kept under `key`, made by `make` the first time it is asked for.
+template <typename Table, typename Make>
+const Table& cached(std::unordered_map<std::uint64_t, std::unique_ptr<Table>>& tables, std::uint64_t key, Make make)
+{
+    std::unique_ptr<Table>& table = tables[key];
+    if (!table)
+        table = std::make_unique<Table>(make());
+    return *table;
+}
+
 }
 
 // A row with one place left: its strength with each unseen card.
@@ -162,13 +172,10 @@ double EndgameSearch::expected(SimBoard& board)
         return lastTwo(board, board.rows[SHORT].isFull() ? MIDDLE : SHORT, open);
     double total = 0;
     std::size_t count = 0;
-    for (const std::vector<std::size_t>& members : classesFor(board)) {
-        std::size_t first = 0;
-        const std::size_t left = unusedOf(members, first);
-        if (left)
-            total += static_cast<double>(left) * bestPlace(board, first);
-        count += left;
-    }
+    forEachDraw(board, [&](std::size_t index, std::size_t alike) {
+        total += static_cast<double>(alike) * bestPlace(board, index);
+        count += alike;
+    });
     return count ? total / static_cast<double>(count) : m_misset;
 }
 
@@ -182,6 +189,16 @@ std::vector<EndgameSearch::Draw> EndgameSearch::draws(const SimBoard& board)
             made.push_back(draw);
     }
     return made;
+}
+
+template <typename Visit>
+void EndgameSearch::forEachDraw(const SimBoard& board, Visit visit)
+{
+    for (const std::vector<std::size_t>& members : classesFor(board)) {
+        std::size_t index = 0;
+        if (const std::size_t alike = unusedOf(members, index))
+            visit(index, alike);
+    }
 }
 
 const std::vector<std::vector<std::size_t>>& EndgameSearch::classesFor(const SimBoard& board)
@@ -278,16 +295,12 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
     Range range;
     if (!open.plain || !rangeOf(row, known, range)) {
         double total = 0;
-        for (const std::vector<std::size_t>& members : classesFor(board)) {
-            std::size_t index = 0;
-            const std::size_t alike = unusedOf(members, index);
-            if (!alike)
-                continue;
+        forEachDraw(board, [&](std::size_t index, std::size_t alike) {
             std::array<Outcome, 3> rows = known;
             rows[row] = outcomeWith(open, board.rows[row], row, index);
             total += static_cast<double>(alike) * judge(rows);
             ++m_work;
-        }
+        });
         return total / static_cast<double>(left);
     }
     const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
@@ -412,14 +425,10 @@ double EndgameSearch::lastTwo(SimBoard& board, int first, int second)
     const std::array<OpenRow, 2> open { openRow(board.rows[first], first), openRow(board.rows[second], second) };
     const std::array<int, 2> rows { first, second };
     double total = 0;
-    for (const std::vector<std::size_t>& members : classesFor(board)) {
-        std::size_t index = 0;
-        const std::size_t alike = unusedOf(members, index);
-        if (!alike)
-            continue;
+    forEachDraw(board, [&](std::size_t index, std::size_t alike) {
         if (index == m_jokerIndex) {
             total += bestPlace(board, index);
-            continue;
+            return;
         }
         m_used[index] = true;
         m_usedList.push_back(index);
@@ -435,7 +444,7 @@ double EndgameSearch::lastTwo(SimBoard& board, int first, int second)
         m_usedList.pop_back();
         m_used[index] = false;
         total += static_cast<double>(alike) * best;
-    }
+    });
     return total / static_cast<double>(left);
 }
 
@@ -465,10 +474,16 @@ double EndgameSearch::lastPair(SimBoard& board, int row)
     const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
     const std::size_t plainLeft = left - (jokerLeft ? 1 : 0);
     std::size_t kept = 0;
-    HandRank low = LOWEST, high = HIGHEST;
-    if (window(board, row, low, high)) {
+    std::array<Outcome, 3> known;
+    for (int other = SHORT; other <= LONG; ++other) {
+        if (other != row)
+            known[other] = outcomeOf(board.rows[other], other);
+    }
+    Range range;
+    rangeOf(row, known, range);
+    if (range.ordered) {
         const PairTable& table = pairTable(open, row);
-        auto [count, sum] = table.sorted.within(low, high);
+        auto [count, sum] = table.sorted.within(range.low, range.high);
         ++m_work;
         // Pairs holding a card already drawn are taken out, a pair of two drawn cards once.
         for (std::size_t used : m_usedList) {
@@ -478,17 +493,12 @@ double EndgameSearch::lastPair(SimBoard& board, int row)
                 if (other == used || other == m_jokerIndex || (m_used[other] && other < used))
                     continue;
                 const HandRank rank = table.of(used, other);
-                if (inRange(rank, low, high))
+                if (inRange(rank, range.low, range.high))
                     --count, sum -= inOrder(row, rank);
             }
         }
         m_work += static_cast<double>(m_usedList.size());
-        double others = 0;
-        for (int other = SHORT; other <= LONG; ++other) {
-            if (other != row)
-                others += inOrder(other, plainRank(board.rows[other].cards.data(), board.rows[other].capacity, HandTables::get()));
-        }
-        total = sum + static_cast<double>(count) * others;
+        total = sum + static_cast<double>(count) * range.others;
         kept = count;
     }
     const double plainPairs = static_cast<double>(plainLeft) * static_cast<double>(plainLeft - 1) / 2;
@@ -547,24 +557,6 @@ double EndgameSearch::judge(const std::array<Outcome, 3>& rows) const
     return inOrder(SHORT, ranks[SHORT]) + inOrder(MIDDLE, ranks[MIDDLE]) + inOrder(LONG, ranks[LONG]);
 }
 
-bool EndgameSearch::window(const SimBoard& board, int row, HandRank& low, HandRank& high)
-{
-    const HandTables& tables = HandTables::get();
-    auto rankOf = [&](int other) { return plainRank(board.rows[other].cards.data(), board.rows[other].capacity, tables); };
-    m_work += 2;
-    if (row == SHORT) {
-        high = rankOf(MIDDLE);
-        return high <= rankOf(LONG);
-    }
-    if (row == LONG) {
-        low = rankOf(MIDDLE);
-        return rankOf(SHORT) <= low;
-    }
-    low = rankOf(SHORT);
-    high = rankOf(LONG);
-    return low <= high;
-}
-
 EndgameSearch::OpenRow EndgameSearch::openRow(const SimRow& row, int rowIndex)
 {
     if (holdsJoker(row))
@@ -574,78 +566,72 @@ EndgameSearch::OpenRow EndgameSearch::openRow(const SimRow& row, int rowIndex)
 
 const EndgameSearch::RowTable& EndgameSearch::rowTable(const SimRow& row, int rowIndex)
 {
-    std::unique_ptr<RowTable>& table = m_rowTables[keyOf(row, rowIndex)];
-    if (table)
-        return *table;
-    table = std::make_unique<RowTable>();
-    const HandTables& tables = HandTables::get();
-    SimRow filled = row;
-    ++filled.size;
-    table->rankWith.resize(m_unseen.size());
-    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
-        if (index == m_jokerIndex)
-            continue;
-        filled.cards[row.size] = m_unseen[index];
-        table->rankWith[index] = plainRank(filled.cards.data(), filled.capacity, tables);
-        table->sorted.ranks.push_back(table->rankWith[index]);
-    }
-    table->sorted.build(m_rowWorth[rowIndex]);
-    m_work += static_cast<double>(m_unseen.size());
-    return *table;
+    return cached(m_rowTables, keyOf(row, rowIndex), [&] {
+        RowTable table;
+        const HandTables& tables = HandTables::get();
+        SimRow filled = row;
+        ++filled.size;
+        table.rankWith.resize(m_unseen.size());
+        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+            if (index == m_jokerIndex)
+                continue;
+            filled.cards[row.size] = m_unseen[index];
+            table.rankWith[index] = plainRank(filled.cards.data(), filled.capacity, tables);
+            table.sorted.ranks.push_back(table.rankWith[index]);
+        }
+        table.sorted.build(m_rowWorth[rowIndex]);
+        m_work += static_cast<double>(m_unseen.size());
+        return table;
+    });
 }
 
 const EndgameSearch::PairTable& EndgameSearch::pairTable(const SimRow& row, int rowIndex)
 {
-    std::unique_ptr<PairTable>& table = m_pairTables[keyOf(row, rowIndex)];
-    if (table)
-        return *table;
-    table = std::make_unique<PairTable>();
-    const HandTables& tables = HandTables::get();
-    const std::size_t count = m_unseen.size();
-    table->cards = count;
-    table->rankWith.resize(count * count);
-    SimRow filled = row;
-    filled.size += 2;
-    for (std::size_t first = 0; first < count; ++first) {
-        if (first == m_jokerIndex)
-            continue;
-        filled.cards[row.size] = m_unseen[first];
-        for (std::size_t second = first + 1; second < count; ++second) {
-            if (second == m_jokerIndex)
+    return cached(m_pairTables, keyOf(row, rowIndex), [&] {
+        PairTable table;
+        const HandTables& tables = HandTables::get();
+        const std::size_t count = m_unseen.size();
+        table.cards = count;
+        table.rankWith.resize(count * count);
+        SimRow filled = row;
+        filled.size += 2;
+        for (std::size_t first = 0; first < count; ++first) {
+            if (first == m_jokerIndex)
                 continue;
-            filled.cards[row.size + 1] = m_unseen[second];
-            const HandRank rank = plainRank(filled.cards.data(), filled.capacity, tables);
-            table->rankWith[first * count + second] = table->rankWith[second * count + first] = rank;
-            table->sorted.ranks.push_back(rank);
+            filled.cards[row.size] = m_unseen[first];
+            for (std::size_t second = first + 1; second < count; ++second) {
+                if (second == m_jokerIndex)
+                    continue;
+                filled.cards[row.size + 1] = m_unseen[second];
+                const HandRank rank = plainRank(filled.cards.data(), filled.capacity, tables);
+                table.rankWith[first * count + second] = table.rankWith[second * count + first] = rank;
+                table.sorted.ranks.push_back(rank);
+            }
         }
-    }
-    table->sorted.build(m_rowWorth[rowIndex]);
-    m_work += static_cast<double>(table->sorted.ranks.size());
-    return *table;
+        table.sorted.build(m_rowWorth[rowIndex]);
+        m_work += static_cast<double>(table.sorted.ranks.size());
+        return table;
+    });
 }
 
 const EndgameSearch::JokerRow& EndgameSearch::jokerRow(const SimRow& row, int rowIndex)
 {
-    std::unique_ptr<JokerRow>& made = m_jokerRows[keyOf(row, rowIndex)];
-    if (!made)
-        made = std::make_unique<JokerRow>(makeJokerRow(row, rowIndex));
-    return *made;
+    return cached(m_jokerRows, keyOf(row, rowIndex), [&] { return makeJokerRow(row, rowIndex); });
 }
 
 const EndgameSearch::JokerTable& EndgameSearch::jokerTable(const SimRow& row, int rowIndex)
 {
-    std::unique_ptr<JokerTable>& table = m_jokerTables[keyOf(row, rowIndex)];
-    if (table)
-        return *table;
-    table = std::make_unique<JokerTable>();
-    table->with.resize(m_unseen.size());
-    SimRow filled = row;
-    ++filled.size;
-    for (std::size_t index = 0; index < m_unseen.size(); ++index) {
-        filled.cards[row.size] = m_unseen[index];
-        table->with[index] = makeJokerRow(filled, rowIndex);
-    }
-    return *table;
+    return cached(m_jokerTables, keyOf(row, rowIndex), [&] {
+        JokerTable table;
+        table.with.resize(m_unseen.size());
+        SimRow filled = row;
+        ++filled.size;
+        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
+            filled.cards[row.size] = m_unseen[index];
+            table.with[index] = makeJokerRow(filled, rowIndex);
+        }
+        return table;
+    });
 }
 
 EndgameSearch::JokerRow EndgameSearch::makeJokerRow(const SimRow& row, int rowIndex)

@@ -67,6 +67,9 @@ private:
     const std::vector<std::vector<std::size_t>>& classesFor(const SimBoard& board);
     // How many of a class's cards are still to come, and the first of them.
     std::size_t unusedOf(const std::vector<std::size_t>& members, std::size_t& first) const;
+    // Calls `visit(index, alike)` with the first card still to come of each class and the class's count.
+    template <typename Visit>
+    void forEachDraw(const SimBoard& board, Visit visit);
 
     // The strengths of the last open row that keep the board in order, as one range, with what the
     // other rows are worth then; false when the board's joker makes it no range.
@@ -90,8 +93,6 @@ private:
     double judge(const std::array<Outcome, 3>& rows) const;
     Outcome outcomeOf(const SimRow& row, int rowIndex);
     Outcome outcomeWith(const OpenRow& open, SimRow& row, int rowIndex, std::size_t index);
-    // Where a row may lie to keep the board in order with the other two, full and plain, rows; false when nowhere.
-    bool window(const SimBoard& board, int row, HandRank& low, HandRank& high);
     double inOrder(int row, HandRank rank) const { return m_rowWorth[row][rank]; }
 
     OpenRow openRow(const SimRow& row, int rowIndex);
