@@ -126,8 +126,7 @@ struct EndgameSearch::JokerTable {
 };
 
 EndgameSearch::EndgameSearch(const ScoreModel& model, const RowWorth& worth, std::vector<CardId> unseen, double missetAversion)
-    : m_model(model)
-    , m_unseen(std::move(unseen))
+    : m_unseen(std::move(unseen))
     , m_jokerIndex(static_cast<std::size_t>(std::find(m_unseen.begin(), m_unseen.end(), JOKER_ID) - m_unseen.begin()))
     , m_used(m_unseen.size(), false)
 {
@@ -151,6 +150,16 @@ EndgameSearch::EndgameSearch(const ScoreModel& model, const RowWorth& worth, std
 }
 
 EndgameSearch::~EndgameSearch() = default;
+
+template <typename Visit>
+void EndgameSearch::forEachDraw(const SimBoard& board, Visit visit)
+{
+    for (const std::vector<std::size_t>& members : classesFor(board)) {
+        std::size_t index = 0;
+        if (const std::size_t alike = unusedOf(members, index))
+            visit(index, alike);
+    }
+}
 
 double EndgameSearch::expected(SimBoard& board)
 {
@@ -182,23 +191,8 @@ double EndgameSearch::expected(SimBoard& board)
 std::vector<EndgameSearch::Draw> EndgameSearch::draws(const SimBoard& board)
 {
     std::vector<Draw> made;
-    for (const std::vector<std::size_t>& members : classesFor(board)) {
-        Draw draw;
-        draw.alike = unusedOf(members, draw.index);
-        if (draw.alike)
-            made.push_back(draw);
-    }
+    forEachDraw(board, [&](std::size_t index, std::size_t alike) { made.push_back({ index, alike }); });
     return made;
-}
-
-template <typename Visit>
-void EndgameSearch::forEachDraw(const SimBoard& board, Visit visit)
-{
-    for (const std::vector<std::size_t>& members : classesFor(board)) {
-        std::size_t index = 0;
-        if (const std::size_t alike = unusedOf(members, index))
-            visit(index, alike);
-    }
 }
 
 const std::vector<std::vector<std::size_t>>& EndgameSearch::classesFor(const SimBoard& board)

@@ -102,7 +102,6 @@ private:
     const JokerTable& jokerTable(const SimRow& row, int rowIndex);
     JokerRow makeJokerRow(const SimRow& row, int rowIndex);
 
-    const ScoreModel& m_model;
     std::vector<CardId> m_unseen;
     std::size_t m_jokerIndex; // of the joker among the unseen cards, or their count when it is not there
     std::array<std::vector<double>, 3> m_rowWorth; // by row and strength, fantasy land counted on the top
