@@ -27,8 +27,22 @@ std::uint64_t keyOf(const SimRow& row, int rowIndex)
     return key;
 }
 
+bool inRange(HandRank rank, HandRank low, HandRank high) { return low <= rank && rank <= high; }
+
+// The table kept under `key`, made by `make` the first time it is asked for.
+template <typename Table, typename Make>
+const Table& cached(std::unordered_map<std::uint64_t, std::unique_ptr<Table>>& tables, std::uint64_t key, Make make)
+{
+    std::unique_ptr<Table>& table = tables[key];
+    if (!table)
+        table = std::make_unique<Table>(make());
+    return *table;
+}
+
+}
+
 // Strengths sorted, with the running sum of their worths: what the strengths in a range add up to.
-struct SortedWorths {
+struct EndgameSearch::SortedWorths {
     std::vector<HandRank> ranks;
     std::vector<double> sums { 0 };
 
@@ -52,24 +66,11 @@ struct SortedWorths {
     }
 };
 
-bool inRange(HandRank rank, HandRank low, HandRank high) { return low <= rank && rank <= high; }
-
-// The table kept under `key`, made by `make` the first time it is asked for.
-template <typename Table, typename Make>
-const Table& cached(std::unordered_map<std::uint64_t, std::unique_ptr<Table>>& tables, std::uint64_t key, Make make)
-{
-    std::unique_ptr<Table>& table = tables[key];
-    if (!table)
-        table = std::make_unique<Table>(make());
-    return *table;
-}
-
-}
-
 // A row with one place left: its strength with each unseen card.
 struct EndgameSearch::RowTable {
     std::vector<HandRank> rankWith; // by unseen index
     SortedWorths sorted; // the cards but the joker
+    const JokerRow* withJoker { nullptr }; // the row finished by the joker, when it may come
 };
 
 // A row with two places left: its strength with each pair of unseen cards.
@@ -291,7 +292,7 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
         double total = 0;
         forEachDraw(board, [&](std::size_t index, std::size_t alike) {
             std::array<Outcome, 3> rows = known;
-            rows[row] = outcomeWith(open, board.rows[row], row, index);
+            rows[row] = outcomeWith(open, index);
             total += static_cast<double>(alike) * judge(rows);
             ++m_work;
         });
@@ -303,7 +304,7 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
     std::size_t kept = 0;
     if (range.ordered) {
         const RowTable& table = *open.plain;
-        const std::vector<double>* sums = range.capped ? &cappedSums(table, row, *range.capped, range.cappedRow) : nullptr;
+        const std::vector<double>* sums = range.capped ? &cappedSums(table.sorted, row, *range.capped, range.cappedRow) : nullptr;
         auto [count, sum] = table.sorted.within(range.low, range.high, sums);
         ++m_work;
         for (std::size_t used : m_usedList) {
@@ -317,7 +318,7 @@ double EndgameSearch::closeRow(SimBoard& board, int row, const OpenRow& open, co
     total += static_cast<double>(plainLeft - kept) * m_misset;
     if (jokerLeft) {
         std::array<Outcome, 3> rows = known;
-        rows[row] = outcomeWith(open, board.rows[row], row, m_jokerIndex);
+        rows[row] = outcomeWith(open, m_jokerIndex);
         total += judge(rows);
     }
     return total / static_cast<double>(left);
@@ -391,18 +392,18 @@ double EndgameSearch::cappedWorth(int row, HandRank rank, const Range& range) co
     return inOrder(row, rank) + (range.capped->below(rank, standIn) ? inOrder(range.cappedRow, standIn) : 0);
 }
 
-const std::vector<double>& EndgameSearch::cappedSums(const RowTable& table, int row, const JokerRow& joker, int jokerRow)
+const std::vector<double>& EndgameSearch::cappedSums(const SortedWorths& sorted, int row, const JokerRow& joker, int jokerRow)
 {
-    std::vector<double>& sums = m_cappedSums[{ &table, &joker }];
+    std::vector<double>& sums = m_cappedSums[{ &sorted, &joker }];
     if (!sums.empty())
         return sums;
     Range range;
     range.capped = &joker;
     range.cappedRow = jokerRow;
-    sums.resize(table.sorted.ranks.size() + 1);
-    for (std::size_t index = 0; index < table.sorted.ranks.size(); ++index)
-        sums[index + 1] = sums[index] + cappedWorth(row, table.sorted.ranks[index], range);
-    m_work += static_cast<double>(table.sorted.ranks.size());
+    sums.resize(sorted.ranks.size() + 1);
+    for (std::size_t index = 0; index < sorted.ranks.size(); ++index)
+        sums[index + 1] = sums[index] + cappedWorth(row, sorted.ranks[index], range);
+    m_work += static_cast<double>(sorted.ranks.size());
     return sums;
 }
 
@@ -430,7 +431,7 @@ double EndgameSearch::lastTwo(SimBoard& board, int first, int second)
         for (int side = 0; side < 2; ++side) {
             std::array<Outcome, 3> rowsKnown = known;
             SimRow& filled = board.rows[rows[side]];
-            rowsKnown[rows[side]] = outcomeWith(open[side], filled, rows[side], index);
+            rowsKnown[rows[side]] = outcomeWith(open[side], index);
             filled.add(m_unseen[index]);
             best = std::max(best, closeRow(board, rows[1 - side], open[1 - side], rowsKnown));
             --filled.size;
@@ -449,18 +450,43 @@ double EndgameSearch::lastPair(SimBoard& board, int row)
         return m_misset;
     const double pairs = static_cast<double>(left) * static_cast<double>(left - 1) / 2;
     SimRow& open = board.rows[row];
+    std::array<Outcome, 3> known;
+    for (int other = SHORT; other <= LONG; ++other) {
+        if (other != row)
+            known[other] = outcomeOf(board.rows[other], other);
+    }
     double total = 0;
-    auto finishWith = [&](std::size_t first, std::size_t second) {
+    // The pairs that hold the joker, or all of them where the row holds it: the row finished by the first
+    // card's table.
+    auto judgePairs = [&](std::size_t first, std::size_t from) {
         open.add(m_unseen[first]);
-        open.add(m_unseen[second]);
-        total += finished(board);
-        open.size -= 2;
+        const JokerTable& table = jokerTable(open, row);
+        --open.size;
+        for (std::size_t second = from; second < m_unseen.size(); ++second) {
+            if (second == first || m_used[second])
+                continue;
+            std::array<Outcome, 3> rows = known;
+            rows[row] = { 0, &table.with[second] };
+            total += judge(rows);
+            ++m_work;
+        }
     };
-    if (board.jokerRow() >= 0) {
+    Range range;
+    if (holdsJoker(open) || !rangeOf(row, known, range)) {
         for (std::size_t first = 0; first < m_unseen.size(); ++first) {
-            for (std::size_t second = first + 1; second < m_unseen.size() && !m_used[first]; ++second) {
-                if (!m_used[second])
-                    finishWith(first, second);
+            if (m_used[first])
+                continue;
+            if (holdsJoker(open)) {
+                judgePairs(first, first + 1);
+                continue;
+            }
+            for (std::size_t second = first + 1; second < m_unseen.size(); ++second) {
+                if (m_used[second])
+                    continue;
+                open.add(m_unseen[first]);
+                open.add(m_unseen[second]);
+                total += finished(board);
+                open.size -= 2;
             }
         }
         return total / pairs;
@@ -468,16 +494,10 @@ double EndgameSearch::lastPair(SimBoard& board, int row)
     const bool jokerLeft = m_jokerIndex < m_unseen.size() && !m_used[m_jokerIndex];
     const std::size_t plainLeft = left - (jokerLeft ? 1 : 0);
     std::size_t kept = 0;
-    std::array<Outcome, 3> known;
-    for (int other = SHORT; other <= LONG; ++other) {
-        if (other != row)
-            known[other] = outcomeOf(board.rows[other], other);
-    }
-    Range range;
-    rangeOf(row, known, range);
     if (range.ordered) {
         const PairTable& table = pairTable(open, row);
-        auto [count, sum] = table.sorted.within(range.low, range.high);
+        const std::vector<double>* sums = range.capped ? &cappedSums(table.sorted, row, *range.capped, range.cappedRow) : nullptr;
+        auto [count, sum] = table.sorted.within(range.low, range.high, sums);
         ++m_work;
         // Pairs holding a card already drawn are taken out, a pair of two drawn cards once.
         for (std::size_t used : m_usedList) {
@@ -488,7 +508,7 @@ double EndgameSearch::lastPair(SimBoard& board, int row)
                     continue;
                 const HandRank rank = table.of(used, other);
                 if (inRange(rank, range.low, range.high))
-                    --count, sum -= inOrder(row, rank);
+                    --count, sum -= cappedWorth(row, rank, range);
             }
         }
         m_work += static_cast<double>(m_usedList.size());
@@ -497,12 +517,8 @@ double EndgameSearch::lastPair(SimBoard& board, int row)
     }
     const double plainPairs = static_cast<double>(plainLeft) * static_cast<double>(plainLeft - 1) / 2;
     total += (plainPairs - static_cast<double>(kept)) * m_misset;
-    if (jokerLeft) {
-        for (std::size_t other = 0; other < m_unseen.size(); ++other) {
-            if (other != m_jokerIndex && !m_used[other])
-                finishWith(other, m_jokerIndex);
-        }
-    }
+    if (jokerLeft)
+        judgePairs(m_jokerIndex, 0);
     return total / pairs;
 }
 
@@ -523,16 +539,13 @@ EndgameSearch::Outcome EndgameSearch::outcomeOf(const SimRow& row, int rowIndex)
 }
 
 // The outcome of the open row filled by the `index`th unseen card.
-EndgameSearch::Outcome EndgameSearch::outcomeWith(const OpenRow& open, SimRow& row, int rowIndex, std::size_t index)
+EndgameSearch::Outcome EndgameSearch::outcomeWith(const OpenRow& open, std::size_t index) const
 {
     if (open.joker)
         return { 0, &open.joker->with[index] };
     if (index != m_jokerIndex)
         return { open.plain->rankWith[index], nullptr };
-    row.add(JOKER_ID);
-    const Outcome outcome { 0, &jokerRow(row, rowIndex) };
-    --row.size;
-    return outcome;
+    return { 0, open.plain->withJoker };
 }
 
 double EndgameSearch::judge(const std::array<Outcome, 3>& rows) const
@@ -575,6 +588,10 @@ const EndgameSearch::RowTable& EndgameSearch::rowTable(const SimRow& row, int ro
         }
         table.sorted.build(m_rowWorth[rowIndex]);
         m_work += static_cast<double>(m_unseen.size());
+        if (m_jokerIndex < m_unseen.size()) {
+            filled.cards[row.size] = JOKER_ID;
+            table.withJoker = &jokerRow(filled, rowIndex);
+        }
         return table;
     });
 }

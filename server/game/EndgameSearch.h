@@ -48,6 +48,7 @@ public:
     struct PairTable;
     struct JokerRow;
     struct JokerTable;
+    struct SortedWorths;
 
 private:
     // A full row: its strength, or the strengths the joker in it may give it.
@@ -83,7 +84,7 @@ private:
     };
     bool rangeOf(int row, const std::array<Outcome, 3>& known, Range& range) const;
     double cappedWorth(int row, HandRank rank, const Range& range) const;
-    const std::vector<double>& cappedSums(const RowTable& table, int row, const JokerRow& joker, int jokerRow);
+    const std::vector<double>& cappedSums(const SortedWorths& sorted, int row, const JokerRow& joker, int jokerRow);
 
     double lastCard(SimBoard& board, int row);
     double closeRow(SimBoard& board, int row, const OpenRow& open, const std::array<Outcome, 3>& known);
@@ -92,7 +93,7 @@ private:
     double finished(const SimBoard& board);
     double judge(const std::array<Outcome, 3>& rows) const;
     Outcome outcomeOf(const SimRow& row, int rowIndex);
-    Outcome outcomeWith(const OpenRow& open, SimRow& row, int rowIndex, std::size_t index);
+    Outcome outcomeWith(const OpenRow& open, std::size_t index) const;
     double inOrder(int row, HandRank rank) const { return m_rowWorth[row][rank]; }
 
     OpenRow openRow(const SimRow& row, int rowIndex);
@@ -115,7 +116,7 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<PairTable>> m_pairTables;
     std::unordered_map<std::uint64_t, std::unique_ptr<JokerRow>> m_jokerRows;
     std::unordered_map<std::uint64_t, std::unique_ptr<JokerTable>> m_jokerTables;
-    std::map<std::pair<const RowTable*, const JokerRow*>, std::vector<double>> m_cappedSums;
+    std::map<std::pair<const SortedWorths*, const JokerRow*>, std::vector<double>> m_cappedSums;
     double m_work { 0 };
 };
 
