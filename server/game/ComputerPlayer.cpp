@@ -1,5 +1,6 @@
 #include "server/game/ComputerPlayer.h"
 
+#include "server/game/EndgameSearch.h"
 #include "server/game/FantasySetting.h"
 #include "server/game/KnownFinish.h"
 #include "server/game/Simulation.h"
@@ -18,9 +19,10 @@ constexpr int FANTASY_SAMPLES = 64;
 constexpr int FULL_BUDGET_PLACES = 5;
 
 // A board with this many free places or fewer, one card a turn, is finished by an exact search.
-constexpr int ENDGAME_PLACES = 3;
-// With one place more, the exact search is run after each of a sample of the cards that may come next.
-constexpr int SAMPLED_ENDGAME_PLACES = 4;
+constexpr int ENDGAME_PLACES = 5;
+// The same while the joker is on the board or may still come: a row holding it takes several strengths,
+// which makes a search of five places take too long.
+constexpr int JOKER_ENDGAME_PLACES = 4;
 
 // Looking at one imagined finish costs this many boards beyond those its known finishes search.
 constexpr double FINISH_OVERHEAD = 12;
@@ -337,79 +339,6 @@ RowWorth rowWorthAgainstOpponent(const ScoreModel& model, TurnSearch& search, co
     return worth;
 }
 
-// The last few places of a board filled one card a turn, searched exactly: every card that may come
-// next, each put where it is worth most knowing only the cards seen so far.
-class EndgameSearch {
-public:
-    EndgameSearch(const ScoreModel& model, const RowWorth& worth, bool inFantasyLand, std::vector<CardId> unseen)
-        : m_model(model)
-        , m_worth(worth)
-        , m_inFantasyLand(inFantasyLand)
-        , m_unseen(std::move(unseen))
-    {
-    }
-
-    // The board's expected worth when its free places are filled from the unseen cards.
-    double expected(SimBoard& board)
-    {
-        if (board.isComplete())
-            return worthOf(board);
-        double total = 0;
-        int count = 0;
-        for (std::size_t index = 0; index < m_unseen.size(); ++index) {
-            if (m_used[index])
-                continue;
-            m_used[index] = true;
-            total += bestPlace(board, m_unseen[index]);
-            m_used[index] = false;
-            ++count;
-        }
-        return count ? total / count : worthOf(board);
-    }
-
-    // The board's worth when the `index`th unseen card comes next and the rest are searched exactly.
-    double expectedAfter(SimBoard& board, std::size_t index)
-    {
-        m_used[index] = true;
-        const double value = bestPlace(board, m_unseen[index]);
-        m_used[index] = false;
-        return value;
-    }
-
-    // Finished boards judged so far, a joker's board counted as its trials.
-    double work() const { return m_work; }
-
-    // The most `card` is worth put in any free row of `board`.
-    double bestPlace(SimBoard& board, CardId card)
-    {
-        double best = -1e18;
-        for (int row = SHORT; row <= LONG; ++row) {
-            if (board.rows[row].isFull())
-                continue;
-            board.rows[row].add(card);
-            best = std::max(best, expected(board));
-            --board.rows[row].size;
-        }
-        return best;
-    }
-
-private:
-    double worthOf(const SimBoard& board)
-    {
-        // A board with the joker is finished once for each card the joker may stand as.
-        m_work += board.jokerRow() >= 0 ? CARD_IDS : 1;
-        const FinishJudge judge { m_model, m_inFantasyLand, nullptr, false, &m_worth, ENDGAME_MISSET_AVERSION };
-        return judge(finishBoard(board, m_model, m_inFantasyLand).ranks);
-    }
-
-    const ScoreModel& m_model;
-    const RowWorth& m_worth;
-    bool m_inFantasyLand;
-    std::vector<CardId> m_unseen;
-    std::array<bool, CARD_IDS + 1> m_used {};
-    double m_work { 0 };
-};
-
 TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnSearch& search)
 {
     const RowWorth worth = rowWorthAgainstOpponent(model, search, view.dealt);
@@ -435,43 +364,48 @@ TurnPlay playOf(const Candidate& best, const ScoreModel& model, const ComputerVi
     return play;
 }
 
-// The placement of a single card that is worth most when the board's last places are searched exactly.
-TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search, std::vector<Candidate>& candidates)
+// The most free places the exact search of the end game takes on.
+int endgamePlaces(const ComputerView& view, const TurnSearch& search)
 {
-    const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
-    EndgameSearch endgame(model, worth, view.fantasy, search.unseen());
-    const Candidate* best = nullptr;
-    double bestValue = -1e18;
-    for (Candidate& candidate : candidates) {
-        const double value = endgame.expected(candidate.board);
-        if (value > bestValue) {
-            bestValue = value;
-            best = &candidate;
-        }
-    }
-    return playOf(*best, model, view);
+    const std::vector<CardId>& unseen = search.unseen();
+    const bool joker = std::find(unseen.begin(), unseen.end(), JOKER_ID) != unseen.end()
+        || std::find(view.dealt.begin(), view.dealt.end(), JOKER_ID) != view.dealt.end() || SimBoard::of(view.rows).jokerRow() >= 0;
+    return joker ? JOKER_ENDGAME_PLACES : ENDGAME_PLACES;
 }
 
-// The placement of a single card with one place more than the exact search takes: every candidate is
-// judged on the same cards that may come next, drawn from the turn's seed, each card put where the exact
-// search of the last places finds it worth most, for as many cards as the budget allows.
-TurnPlay playSampledEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search,
-    std::vector<Candidate>& candidates, const ComputerBudget& budget)
+// The placement of a single card that is worth most when the board's last places are searched exactly:
+// for every candidate, each card that may come next (cards that no finish tells apart searched once), in
+// an order drawn from the turn's seed. Should the budget run out first, the cards searched so far stand
+// for all of them.
+TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSearch& search, std::vector<Candidate>& candidates,
+    const ComputerBudget& budget)
 {
     const RowWorth worth = rowWorthAgainstOpponent(model, search, {});
-    EndgameSearch endgame(model, worth, view.fantasy, search.unseen());
-    // Places in the unseen cards, in the order they are drawn as the next card.
-    std::vector<CardId> draws(search.unseen().size());
-    for (std::size_t index = 0; index < draws.size(); ++index)
-        draws[index] = static_cast<CardId>(index);
-    draws = shuffled(std::move(draws), search.seed());
+    EndgameSearch endgame(model, worth, search.unseen(), ENDGAME_MISSET_AVERSION);
     std::vector<double> totals(candidates.size(), 0);
-    for (CardId next : draws) {
-        const double before = endgame.work();
+    if (candidates.front().board.isComplete()) {
         for (std::size_t index = 0; index < candidates.size(); ++index)
-            totals[index] += endgame.expectedAfter(candidates[index].board, next);
-        if (endgame.work() + (endgame.work() - before) > budget.work)
-            break;
+            totals[index] = endgame.expected(candidates[index].board);
+    } else {
+        std::vector<EndgameSearch::Draw> draws = endgame.draws(SimBoard::of(view.rows));
+        for (std::size_t last = draws.size(); last > 1; --last)
+            std::swap(draws[last - 1], draws[mix(search.seed() + last) % last]);
+        std::size_t searched = 0;
+        while (searched < draws.size()) {
+            const double before = endgame.work();
+            const EndgameSearch::Draw& draw = draws[searched++];
+            for (std::size_t index = 0; index < candidates.size(); ++index)
+                totals[index] += static_cast<double>(draw.alike) * endgame.expectedAfter(candidates[index].board, draw.index);
+            if (endgame.work() + (endgame.work() - before) > budget.work)
+                break;
+        }
+        // Searched in part, a board past saving may look no worse than one that is not.
+        if (searched < draws.size()) {
+            for (std::size_t index = 0; index < candidates.size(); ++index) {
+                if (!canStillBeSet(candidates[index].board, search.unseen(), model))
+                    totals[index] = -1e18;
+            }
+        }
     }
     const auto best = std::max_element(totals.begin(), totals.end()) - totals.begin();
     return playOf(candidates[static_cast<std::size_t>(best)], model, view);
@@ -488,8 +422,8 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     std::vector<Candidate> candidates = candidatesOf(view);
     if (candidates.empty())
         return {};
-    if (view.discards == 0 && view.dealt.size() == 1 && static_cast<int>(BOARD_SIZE - view.placed()) <= ENDGAME_PLACES)
-        return playEndgame(view, model, search, candidates);
+    if (view.discards == 0 && view.dealt.size() == 1 && static_cast<int>(BOARD_SIZE - view.placed()) <= endgamePlaces(view, search))
+        return playEndgame(view, model, search, candidates, budget);
     // Never leave the board past saving while some placement keeps it.
     std::vector<bool> savable(candidates.size());
     for (std::size_t index = 0; index < candidates.size(); ++index)
@@ -502,10 +436,6 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
         }
         candidates = std::move(kept);
     }
-    // Not with the joker: there the sampled search mis-set more boards than the imagined finishes do
-    // (4.3% against 4.1%), a joker among the cards to come costing it most of its samples.
-    if (!model.jokers() && view.discards == 0 && view.dealt.size() == 1 && BOARD_SIZE - view.placed() == SAMPLED_ENDGAME_PLACES)
-        return playSampledEndgame(view, model, search, candidates, budget);
     // A made hand above a weaker row is how most mis-sets begin: kept only when every placement makes one.
     std::vector<Candidate> ordered;
     for (const Candidate& candidate : candidates) {
