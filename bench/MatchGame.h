@@ -50,12 +50,12 @@ struct Tally {
     }
 };
 
-// What a watcher of the game hears: each turn the new computer chooses, from the view it chose it on,
-// and the end of each round.
+// What a watcher of the game hears: each turn the new computer chooses, from the game before it and
+// the view it chose it on, and the end of each round.
 class MatchWatcher {
 public:
     virtual ~MatchWatcher() = default;
-    virtual void turnChosen(const ComputerView& view, const TurnPlay& play) = 0;
+    virtual void turnChosen(const Game& before, const ComputerView& view, const TurnPlay& play) = 0;
     virtual void roundEnded(const Game& game) = 0;
 };
 
@@ -76,6 +76,39 @@ inline std::uint64_t roundSeed(std::uint64_t seeds, int deal, int round)
     return seeds + static_cast<std::uint64_t>(deal) * 1000 + static_cast<std::uint64_t>(round);
 }
 
+// The round's turns to its end, both players' in turn, the new computer's timed one by one.
+inline void playRound(Game& game, const ScoringRules& rules, std::uint64_t seed, Tally& tally, MatchWatcher* watcher = nullptr)
+{
+    while (game.isPlaying()) {
+        const std::string player = *game.m_whosTurn;
+        TurnOutcome outcome;
+        if (player == NEW) {
+            // One turn at a time (as playComputerTurns plays them), so that each is timed alone.
+            const double start = threadSeconds();
+            const ComputerView view = computerView(game, rules, NEW, seed);
+            const TurnPlay play = chooseComputerTurn(view, rules);
+            outcome = playTurn(game, rules, seed, NEW, play);
+            const double seconds = threadSeconds() - start;
+            ++tally.newTurns;
+            tally.newSeconds += seconds;
+            tally.slowestTurn = std::max(tally.slowestTurn, seconds);
+            if (game.hand(NEW)->placedCount() == 0 && game.hand(NEW)->m_playableCards.size() >= BOARD_SIZE) {
+                ++tally.fantasyTurns;
+                tally.slowestFantasyTurn = std::max(tally.slowestFantasyTurn, seconds);
+            }
+            if (watcher)
+                watcher->turnChosen(game, view, play);
+        } else {
+            outcome = heuristic::playHeuristicTurns(game, rules, seed, OLD);
+        }
+        if (outcome.verdict != TurnVerdict::ACCEPTED) {
+            std::fprintf(stderr, "%s's turn was refused: %s\n", player.c_str(), outcome.message.c_str());
+            std::exit(1);
+        }
+        game = outcome.game;
+    }
+}
+
 // One game of the rules' rounds, the new computer in the first seat or the second.
 inline Tally playGame(const ScoringRules& rules, int deal, bool newFirst, std::uint64_t seeds = MATCH_SEEDS,
     MatchWatcher* watcher = nullptr)
@@ -86,36 +119,8 @@ inline Tally playGame(const ScoringRules& rules, int deal, bool newFirst, std::u
     for (int round = 1; round <= rules.rounds(); ++round) {
         if (round > 1)
             game = dealNextRound(game, rules, roundSeed(seeds, deal, round)).value();
-        const std::uint64_t seed = roundSeed(seeds, deal, round);
         const long long before = game.total(NEW);
-        while (game.isPlaying()) {
-            const std::string player = *game.m_whosTurn;
-            TurnOutcome outcome;
-            if (player == NEW) {
-                // One turn at a time (as playComputerTurns plays them), so that each is timed alone.
-                const double start = threadSeconds();
-                const ComputerView view = computerView(game, rules, NEW, seed);
-                const TurnPlay play = chooseComputerTurn(view, rules);
-                outcome = playTurn(game, rules, seed, NEW, play);
-                const double seconds = threadSeconds() - start;
-                ++tally.newTurns;
-                tally.newSeconds += seconds;
-                tally.slowestTurn = std::max(tally.slowestTurn, seconds);
-                if (game.hand(NEW)->placedCount() == 0 && game.hand(NEW)->m_playableCards.size() >= BOARD_SIZE) {
-                    ++tally.fantasyTurns;
-                    tally.slowestFantasyTurn = std::max(tally.slowestFantasyTurn, seconds);
-                }
-                if (watcher)
-                    watcher->turnChosen(view, play);
-            } else {
-                outcome = heuristic::playHeuristicTurns(game, rules, seed, OLD);
-            }
-            if (outcome.verdict != TurnVerdict::ACCEPTED) {
-                std::fprintf(stderr, "%s's turn was refused: %s\n", player.c_str(), outcome.message.c_str());
-                std::exit(1);
-            }
-            game = outcome.game;
-        }
+        playRound(game, rules, roundSeed(seeds, deal, round), tally, watcher);
         tally.points += game.total(NEW) - before;
         ++tally.rounds;
         tally.newMissets += evaluateBoard(*game.hand(NEW)).value().isMisset() ? 1 : 0;
