@@ -1,12 +1,14 @@
 // Learns how likely the computer's boards are to end mis-set. Two steps:
-//   bench_computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives]
+//   bench_computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives] [--first-deal D]
 //     plays seeded rounds of the computer against the earlier heuristic (seeds apart from the match's)
-//     and writes a line for every board the computer leaves with four to nine free places: its deal,
+//     from deal D on, and writes a line for every board the computer leaves with four to nine free places: its deal,
 //     whether the board ended mis-set, "c" (chosen) or "a" (an alternative played on, see
 //     PositionWriter), its rows and the cards it had not seen.
-//   bench_computer_positions --header OUT --default FILE --joker FILE --pineapple FILE
+//   bench_computer_positions --header OUT [--default FILES] [--joker FILES] [--source TEXT]
 //     fits a logistic regression of the ending on the board's features for each rules set, on four
-//     fifths of the deals, prints its calibration on the fifth held out, and writes the weights as OUT.
+//     fifths of the deals (FILES joined by commas), prints its calibration on the fifth held out and what
+//     trading the computer's choices for safer ones would have gained there, and writes the weights as
+//     OUT, with TEXT (how the positions were made) in its comment.
 
 #include "MatchGame.h"
 #include "Options.h"
@@ -16,7 +18,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,7 +97,8 @@ public:
         if (free < FEWEST_FREE || free > MOST_FREE)
             return;
         const std::vector<CardId> unseen = view.unseen(m_rules.jokers());
-        m_pending.push_back(positionText(board, unseen));
+        ++m_decision;
+        m_pending.push_back({ m_decision, before.total(NEW), positionText(board, unseen) });
         if (m_alternatives && view.dealt.size() == 1 && view.discards == 0 && free + 1 <= 8)
             playAlternatives(before, view, play, unseen);
     }
@@ -101,8 +106,8 @@ public:
     void roundEnded(const Game& game) override
     {
         const bool misset = evaluateBoard(*game.hand(NEW)).value().isMisset();
-        for (const std::string& position : m_pending)
-            m_lines += std::to_string(m_deal) + (misset ? " 1 c " : " 0 c ") + position + "\n";
+        for (const Pending& position : m_pending)
+            m_lines += lineOf(position.decision, misset, game.total(NEW) - position.totalBefore, 'c', position.text);
         m_pending.clear();
     }
 
@@ -128,18 +133,31 @@ private:
             Tally scratch;
             playRound(outcome.game, m_rules, view.seed, scratch);
             const bool misset = evaluateBoard(*outcome.game.hand(NEW)).value().isMisset();
-            m_lines += std::to_string(m_deal) + (misset ? " 1 a " : " 0 a ") + positionText(boardAfter(view, play), unseen) + "\n";
+            m_lines += lineOf(m_decision, misset, outcome.game.total(NEW) - before.total(NEW), 'a', positionText(boardAfter(view, play), unseen));
         }
+    }
+
+    struct Pending {
+        int decision;
+        long long totalBefore;
+        std::string text;
+    };
+
+    std::string lineOf(int decision, bool misset, long long points, char kind, const std::string& position) const
+    {
+        return std::to_string(m_deal) + " " + std::to_string(decision) + (misset ? " 1 " : " 0 ") + std::to_string(points) + " "
+            + kind + " " + position + "\n";
     }
 
     const ScoringRules& m_rules;
     int m_deal;
     bool m_alternatives;
-    std::vector<std::string> m_pending;
+    int m_decision { 0 };
+    std::vector<Pending> m_pending;
     std::string m_lines;
 };
 
-void play(const std::string& name, const std::string& file, int rounds, int threads, bool alternatives)
+void play(const std::string& name, const std::string& file, int first, int rounds, int threads, bool alternatives)
 {
     const ScoringRules rules = ScoringRules::read(builtinRules(name)).value();
     const int pairs = std::max(1, (rounds + 2 * rules.rounds() - 1) / (2 * rules.rounds()));
@@ -148,9 +166,9 @@ void play(const std::string& name, const std::string& file, int rounds, int thre
     for (int worker = 0; worker < threads; ++worker) {
         workers.emplace_back([&, worker] {
             for (int deal = worker; deal < pairs; deal += threads) {
-                PositionWriter writer(rules, deal, alternatives);
-                playGame(rules, deal, true, POSITION_SEEDS, &writer);
-                playGame(rules, deal, false, POSITION_SEEDS, &writer);
+                PositionWriter writer(rules, first + deal, alternatives);
+                playGame(rules, first + deal, true, POSITION_SEEDS, &writer);
+                playGame(rules, first + deal, false, POSITION_SEEDS, &writer);
                 lines[static_cast<std::size_t>(deal)] = writer.lines();
             }
         });
@@ -164,6 +182,9 @@ void play(const std::string& name, const std::string& file, int rounds, int thre
 
 struct Position {
     int deal { 0 };
+    int decision { 0 }; // the same for a board chosen and the alternatives to it
+    bool chosen { true };
+    long long points { 0 }; // the round's, to the computer
     bool misset { false };
     int free { 0 };
     RiskFeatures features {};
@@ -180,17 +201,17 @@ SimRow rowOf(const std::string& text, std::uint8_t capacity)
     return row;
 }
 
-std::vector<Position> readPositions(const std::string& file, const ScoreModel& model)
+void readPositionFile(const std::string& file, const ScoreModel& model, std::vector<Position>& positions)
 {
     std::ifstream in(file);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         std::exit(2);
     }
-    std::vector<Position> positions;
-    int deal = 0, misset = 0;
+    int deal = 0, decision = 0, misset = 0;
+    long long points = 0;
     std::string kind, top, middle, bottom, mask;
-    while (in >> deal >> misset >> kind >> top >> middle >> bottom >> mask) {
+    while (in >> deal >> decision >> misset >> points >> kind >> top >> middle >> bottom >> mask) {
         SimBoard board;
         board.rows = { rowOf(top, 3), rowOf(middle, 5), rowOf(bottom, 5) };
         const std::uint64_t bits = std::stoull(mask, nullptr, 16);
@@ -199,8 +220,17 @@ std::vector<Position> readPositions(const std::string& file, const ScoreModel& m
             if (bits >> card & 1)
                 unseen.push_back(card);
         }
-        positions.push_back({ deal, misset != 0, static_cast<int>(BOARD_SIZE) - board.placed(), riskFeatures(board, unseen, model) });
+        positions.push_back({ deal, decision, kind == "c", points, misset != 0, static_cast<int>(BOARD_SIZE) - board.placed(),
+            riskFeatures(board, unseen, model) });
     }
+}
+
+std::vector<Position> readPositions(const std::string& files, const ScoreModel& model)
+{
+    std::vector<Position> positions;
+    std::stringstream names(files);
+    for (std::string file; std::getline(names, file, ',');)
+        readPositionFile(file, model, positions);
     return positions;
 }
 
@@ -323,6 +353,40 @@ void printCalibration(const std::string& name, const std::vector<Position>& posi
         std::printf("  %-28s %+8.3f\n", riskFeatureName(feature), weights[static_cast<std::size_t>(feature)]);
 }
 
+// Whether turning down the computer's choice for a played-on alternative the model finds safer would
+// have paid, on the held-out deals: for each margin of modelled risk, the switches it makes and what they
+// gain in points and mis-sets on the same cards.
+void printSwitches(const std::vector<Position>& positions, const RiskWeights& weights)
+{
+    std::map<std::pair<int, int>, std::vector<const Position*>> decisions;
+    for (const Position& position : positions) {
+        if (heldOut(position))
+            decisions[{ position.deal, position.decision }].push_back(&position);
+    }
+    std::printf("  margin  switches  points gained (95%%)    mis-sets gained\n");
+    for (double margin : { 0.0, 0.02, 0.05, 0.1, 0.2, 0.3 }) {
+        double count = 0, gain = 0, squares = 0, missets = 0;
+        for (const auto& [key, boards] : decisions) {
+            const Position* chosen = nullptr;
+            const Position* safest = nullptr;
+            for (const Position* board : boards) {
+                if (board->chosen)
+                    chosen = board;
+                else if (!safest || missetRisk(board->features, weights) < missetRisk(safest->features, weights))
+                    safest = board;
+            }
+            if (!chosen || !safest || missetRisk(chosen->features, weights) - missetRisk(safest->features, weights) <= margin)
+                continue;
+            const double points = static_cast<double>(safest->points - chosen->points);
+            ++count, gain += points, squares += points * points, missets += safest->misset - chosen->misset;
+        }
+        if (count < 2)
+            continue;
+        const double mean = gain / count, spread = 1.96 * std::sqrt((squares / count - mean * mean) / (count - 1));
+        std::printf("  %5.2f  %8.0f  %+6.3f (%+.3f..%+.3f)  %+6.3f\n", margin, count, mean, mean - spread, mean + spread, missets / count);
+    }
+}
+
 std::string weightsText(const RiskWeights& weights)
 {
     std::string text;
@@ -346,20 +410,30 @@ const char* optionText(int argc, char** argv, std::string_view name)
 void writeHeader(const std::string& file, int argc, char** argv)
 {
     std::string command = "bench_computer_positions";
-    for (int i = 1; i < argc; ++i)
-        command += std::string(" ") + argv[i];
-    std::string text = "#pragma once\n// Made by " + command + "\n// from the positions that "
-                       "bench_computer_positions --play wrote for each rules set; do not edit by hand.\n\n"
-                       "#include \"server/game/MissetRisk.h\"\n\nnamespace server::game {\n";
-    for (const char* set : { "default", "joker", "pineapple" }) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == std::string_view("--source")) {
+            ++i;
+            continue;
+        }
+        // The header by its name alone: where it was written does not matter.
+        const bool header = i > 1 && argv[i - 1] == std::string_view("--header");
+        command += std::string(" ") + (header ? std::filesystem::path(argv[i]).filename().string() : argv[i]);
+    }
+    std::string text = "#pragma once\n// The weights of the mis-set risk model, made by\n//   " + command + "\n";
+    if (const char* source = optionText(argc, argv, "--source"))
+        text += "// from positions written by\n//   " + std::string(source) + "\n";
+    text += "// Logistic regressions fitted on four fifths of the deals; do not edit by hand.\n\n"
+            "#include \"server/game/MissetRisk.h\"\n\nnamespace server::game {\n";
+    for (const char* set : { "default", "joker" }) {
         RiskWeights weights {};
         weights[RISK_BIAS] = -4;
         if (const char* positions = optionText(argc, argv, std::string("--") + set)) {
-            const std::string rulesName = std::string(set) == "default" ? "Default" : std::string(set) == "joker" ? "Wild Joker " : "Pineapple";
+            const std::string rulesName = std::string(set) == "default" ? "Default" : "Wild Joker ";
             const ScoreModel model(ScoringRules::read(builtinRules(rulesName)).value(), false);
             const std::vector<Position> read = readPositions(positions, model);
             weights = fit(read);
             printCalibration(set, read, weights);
+            printSwitches(read, weights);
         }
         std::string upper = set;
         for (char& letter : upper)
@@ -377,13 +451,15 @@ int main(int argc, char** argv)
     HandTables::get();
     if (const char* file = optionText(argc, argv, "--play")) {
         const char* rules = optionText(argc, argv, "--rules");
-        play(rules ? rules : "Default", file, numberOption(argc, argv, "--rounds", 20000), numberOption(argc, argv, "--threads", 1),
+        play(rules ? rules : "Default", file, numberOption(argc, argv, "--first-deal", 0, 0), numberOption(argc, argv, "--rounds", 20000), numberOption(argc, argv, "--threads", 1),
             flagOption(argc, argv, "--alternatives"));
     } else if (const char* header = optionText(argc, argv, "--header")) {
         writeHeader(header, argc, argv);
     } else {
         std::fprintf(stderr, "usage: bench_computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives]\n"
-                             "       bench_computer_positions --header OUT [--default FILE] [--joker FILE] [--pineapple FILE]\n");
+                             "           [--first-deal D]\n"
+                             "       bench_computer_positions --header OUT [--default FILES] [--joker FILES]\n"
+                             "           [--source TEXT]\n");
         return 2;
     }
     return 0;

@@ -123,6 +123,10 @@ int pairingCards(const RowShape& row, const Live& live, int above)
 void orderFeatures(const RowShape& upper, const RowShape& lower, const Live& live, RiskFeatures& features, int first)
 {
     const double cards = std::max(1, live.cards);
+    const bool madeAhead = upper.made() && upper.strength() > lower.strength();
+    features[first] = madeAhead;
+    features[first + 1] = madeAhead * lower.free / 5.0;
+    first += 2;
     const bool highAhead = !upper.made() && !lower.made() && upper.size > 0 && upper.lead > lower.lead;
     features[first] = highAhead ? (upper.lead - lower.lead) / 12.0 : 0;
     features[first + 1] = highAhead * lower.free / 5.0;
@@ -187,8 +191,8 @@ RiskFeatures riskFeatures(const SimBoard& board, const std::vector<CardId>& unse
     const int free = BOARD_SIZE - board.placed();
     if (free >= 5)
         features[RISK_FREE_5 + std::min(free, 9) - 5] = 1;
-    orderFeatures(top, middle, live, features, RISK_TOP_HIGH_AHEAD);
-    orderFeatures(middle, bottom, live, features, RISK_MIDDLE_HIGH_AHEAD);
+    orderFeatures(top, middle, live, features, RISK_TOP_MADE_AHEAD);
+    orderFeatures(middle, bottom, live, features, RISK_MIDDLE_MADE_AHEAD);
     features[RISK_MIDDLE_FLUSH_DRAW] = middle.suited ? middle.size / 5.0 : 0;
     features[RISK_BOTTOM_FLUSH_DRAW] = bottom.suited ? bottom.size / 5.0 : 0;
     features[RISK_BOTTOM_STRAIGHT_DRAW] = bottom.connected ? bottom.size / 5.0 : 0;
@@ -210,21 +214,16 @@ double missetRisk(const RiskFeatures& features, const RiskWeights& weights)
 
 double missetRisk(const SimBoard& board, const std::vector<CardId>& unseen, const ScoreModel& model)
 {
-    return missetRisk(riskFeatures(board, unseen, model), riskWeights(model));
+    return missetRisk(riskFeatures(board, unseen, model), riskWeights(model.jokers()));
 }
 
-const RiskWeights& riskWeights(const ScoreModel& model)
-{
-    if (model.pineapple())
-        return PINEAPPLE_RISK_WEIGHTS;
-    return model.jokers() ? JOKER_RISK_WEIGHTS : DEFAULT_RISK_WEIGHTS;
-}
+const RiskWeights& riskWeights(bool jokers) { return jokers ? JOKER_RISK_WEIGHTS : DEFAULT_RISK_WEIGHTS; }
 
 const char* riskFeatureName(int feature)
 {
     static constexpr std::array<const char*, RISK_FEATURES> NAMES { "bias", "free 5", "free 6", "free 7", "free 8", "free 9",
-        "top high ahead", "top high ahead, lower free", "top close behind", "top category lead", "top upper gains",
-        "top lower gains", "top lower full", "middle high ahead", "middle high ahead, lower free", "middle close behind",
+        "top made ahead", "top made ahead, lower free", "top high ahead", "top high ahead, lower free", "top close behind", "top category lead", "top upper gains",
+        "top lower gains", "top lower full", "middle made ahead", "middle made ahead, lower free", "middle high ahead", "middle high ahead, lower free", "middle close behind",
         "middle category lead", "middle upper gains", "middle lower gains", "middle lower full", "middle flush draw",
         "bottom flush draw", "bottom straight draw", "top paired", "top high card", "joker placed", "joker unseen",
         "fill top over middle", "fill middle over bottom", "fill mis-set" };

@@ -19,8 +19,9 @@ enum RiskFeature {
     RISK_FREE_7,
     RISK_FREE_8,
     RISK_FREE_9,
-    // For each upper row over the row below it (top over middle, then middle over bottom); a made hand
-    // above a weaker row is left out, since the computer makes one only where every placement does:
+    // For each upper row over the row below it (top over middle, then middle over bottom):
+    RISK_TOP_MADE_AHEAD, // a made hand above a weaker row
+    RISK_TOP_MADE_AHEAD_LOWER_FREE, // ... and the lower row's free places, a fifth each
     RISK_TOP_HIGH_AHEAD, // no pair on either, the upper row's highest card higher, in twelfths
     RISK_TOP_HIGH_AHEAD_LOWER_FREE, // ... and the lower row's free places, a fifth each
     RISK_TOP_CLOSE_BEHIND, // the same category, the lower row's group higher by a few ranks: twelve less them, in twelfths
@@ -28,6 +29,8 @@ enum RiskFeature {
     RISK_TOP_UPPER_GAINS, // not behind by a category: cards that pair the upper row, over its free places
     RISK_TOP_LOWER_GAINS, // cards that pair the lower row, over its free places
     RISK_TOP_LOWER_FULL, // the lower row full, the upper open and not behind by a category
+    RISK_MIDDLE_MADE_AHEAD,
+    RISK_MIDDLE_MADE_AHEAD_LOWER_FREE,
     RISK_MIDDLE_HIGH_AHEAD,
     RISK_MIDDLE_HIGH_AHEAD_LOWER_FREE,
     RISK_MIDDLE_CLOSE_BEHIND,
@@ -55,15 +58,17 @@ enum RiskFeature {
 using RiskFeatures = std::array<double, RISK_FEATURES>;
 using RiskWeights = std::array<double, RISK_FEATURES>;
 
-// The features of `board`, whose missing cards come from `unseen` (the joker among them as JOKER_ID).
+// The features of `board`, whose missing cards come from `unseen` (the joker among them as JOKER_ID);
+// the random fills are seeded by the board, so a board always has the same features.
 RiskFeatures riskFeatures(const SimBoard& board, const std::vector<CardId>& unseen, const ScoreModel& model);
 
-// The modelled chance that `board` ends mis-set.
+// The modelled chance that `board` ends mis-set (one card a turn, with the joker when `model` plays with it).
 double missetRisk(const RiskFeatures& features, const RiskWeights& weights);
 double missetRisk(const SimBoard& board, const std::vector<CardId>& unseen, const ScoreModel& model);
 
-// The learned weights for the rules a model plays by.
-const RiskWeights& riskWeights(const ScoreModel& model);
+// The weights learned from the computer's play with the joker and without it. Pineapple's boards, a card
+// thrown away each turn, rarely end mis-set: the computer goes without the model there.
+const RiskWeights& riskWeights(bool jokers);
 
 const char* riskFeatureName(int feature);
 

@@ -1,33 +1,30 @@
 #pragma once
-// Made by bench_computer_positions --header /tmp/risk/w3.h --default /tmp/risk/default1.txt --joker /tmp/risk/joker0.txt
-// from the positions that bench_computer_positions --play wrote for each rules set; do not edit by hand.
+// The weights of the mis-set risk model, made by
+//   bench_computer_positions --header MissetRiskWeights.h --default default-0.txt,default-5000.txt --joker joker-0.txt
+// from positions written by
+//   bench_computer_positions --play default-D.txt --rules Default --rounds 10000 --alternatives --first-deal D (D 0 and 5000), and joker-0.txt the same with --rules 'Wild Joker ' --first-deal 0, by the computer before it used this model
+// Logistic regressions fitted on four fifths of the deals; do not edit by hand.
 
 #include "server/game/MissetRisk.h"
 
 namespace server::game {
 
 inline constexpr RiskWeights DEFAULT_RISK_WEIGHTS {
-    -2.50398, -0.507364, -0.943802, -1.27473, -1.45724, 0,
-    1.4948, 1.46108, 0.413484, -0.665013, -2.42024, -0.652856,
-    0.595568, -0.841967, 1.70059, -0.0177664, 0.323178, 2.05878,
-    0.55888, -0.109324, 0.449797, 0.030451, 0.180052, -0.938923,
-    -0.865322, 0, 0, 0.0907632, 0.132725, 0.83482
+    -1.86702, -0.469926, -0.87799, -1.22251, -1.47902, 0,
+    1.0804, 1.80382, 0.622914, 1.2345, -0.0818154, -0.352731,
+    -2.39753, -0.297449, 0.401368, 0.340585, 2.72664, 0.650931,
+    1.55123, 0.279596, 0.0789632, 0.780913, -1.07757, 0.799068,
+    0.178619, -0.155563, -0.00697802, -0.856782, -0.0557578, 0,
+    0, 0.0416877, 0.0834688, 0.970167
 };
 
 inline constexpr RiskWeights JOKER_RISK_WEIGHTS {
-    -2.50715, -0.423442, -0.769718, -1.03474, -1.16794, 0,
-    -0.189777, 1.59147, 0.126236, -0.923585, -1.71785, -0.300785,
-    0.134583, 0.3774, 1.05341, -0.199606, -0.109565, 1.96361,
-    -0.847609, 1.28034, 0.201268, 0.0750629, 0.42668, -0.815449,
-    -0.105015, 0.562946, 0.057108, 0.0159385, -0.077815, 1.05669
-};
-
-inline constexpr RiskWeights PINEAPPLE_RISK_WEIGHTS {
-    -4, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0
+    -2.17301, -0.400818, -0.771404, -1.08544, -1.26212, 0,
+    0.481815, 1.39724, 0.381502, 1.38204, 0.291826, -0.215267,
+    -2.59285, -0.0126357, 0.313982, -0.00356342, 3.13668, 0.595644,
+    1.44676, 0.280534, 0.0411831, 0.550612, -1.0862, 0.665203,
+    0.193302, -0.218156, 0.159772, -0.218297, -0.0186463, 0.201285,
+    0.216845, 0.0582645, 0.0426979, 1.05979
 };
 
 }
