@@ -9,10 +9,9 @@ namespace server::game {
 
 namespace {
 
-// The unseen cards counted by rank and suit.
+// The unseen cards counted by rank.
 struct Live {
     std::array<int, 13> ranks {};
-    std::array<int, 4> suits {};
     int cards { 0 };
     bool joker { false };
 };
@@ -25,7 +24,6 @@ Live liveOf(const std::vector<CardId>& unseen)
             live.joker = true;
         } else {
             ++live.ranks[rankIndexOf(card)];
-            ++live.suits[suitIndexOf(card)];
         }
         ++live.cards;
     }
@@ -41,9 +39,7 @@ struct RowShape {
     int lead { -1 }; // rank index of the largest group, or of the highest card; -1 when empty
     unsigned ranks { 0 }; // bit per rank held
     bool suited { false }; // two or more cards, all of one suit (a joker fits any)
-    int suit { -1 };
     bool connected { false }; // two or more unpaired cards within a straight's span
-    bool hasJoker { false };
 
     double strength() const { return category + (lead + 1) / 14.0; }
     bool made() const { return category >= static_cast<int>(Category::PAIR); }
@@ -67,8 +63,7 @@ RowShape shapeOf(const SimRow& row)
         ++suits[suitIndexOf(card)];
         shape.ranks |= 1u << rankIndexOf(card);
     }
-    shape.hasJoker = jokers > 0;
-    if (row.isFull() && !shape.hasJoker) {
+    if (row.isFull() && jokers == 0) {
         const HandTables& tables = HandTables::get();
         const CardId* c = row.cards.data();
         const HandValue& value = tables.value(row.capacity == 3 ? tables.three(c[0], c[1], c[2]) : tables.five(c[0], c[1], c[2], c[3], c[4]));
@@ -96,9 +91,7 @@ RowShape shapeOf(const SimRow& row)
                                          : Category::HIGH_CARD;
     shape.category = row.size == 0 ? 0 : static_cast<int>(category);
     if (row.capacity == 5 && row.size >= 2 && category == Category::HIGH_CARD) {
-        const auto most = std::max_element(suits.begin(), suits.end());
-        shape.suited = *most + jokers == row.size;
-        shape.suit = static_cast<int>(most - suits.begin());
+        shape.suited = *std::max_element(suits.begin(), suits.end()) + jokers == row.size;
         const unsigned wheel = (shape.ranks << 1 | (shape.ranks >> 12 & 1)) & 0x3fff; // the ace also below the two
         for (unsigned held : { shape.ranks << 1, wheel }) {
             if (held && (31 - __builtin_clz(held)) - __builtin_ctz(held) <= 4)
