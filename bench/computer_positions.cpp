@@ -1,9 +1,11 @@
 // Learns how likely the computer's boards are to end mis-set. Two steps:
 //   bench_computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives] [--first-deal D]
 //     plays seeded rounds of the computer against the earlier heuristic (seeds apart from the match's)
-//     from deal D on, and writes a line for every board the computer leaves with four to nine free places: its deal,
-//     whether the board ended mis-set, "c" (chosen) or "a" (an alternative played on, see
-//     PositionWriter), its rows and the cards it had not seen.
+//     from deal D on, and writes a line for every board the computer leaves with four to nine free
+//     places: its deal, its decision's number, whether the board ended mis-set (1 or 0), the round's
+//     points to the computer, "c" (chosen) or "a" (an alternative played on, see PositionWriter), its
+//     three rows as card ids joined by commas ("-" for none), and the cards it had not seen as a hex
+//     bit mask.
 //   bench_computer_positions --header OUT [--default FILES] [--joker FILES] [--source TEXT]
 //     fits a logistic regression of the ending on the board's features for each rules set, on four
 //     fifths of the deals (FILES joined by commas), prints its calibration on the fifth held out and what
@@ -190,14 +192,25 @@ struct Position {
     RiskFeatures features {};
 };
 
-SimRow rowOf(const std::string& text, std::uint8_t capacity)
+[[noreturn]] void refuse(const std::string& file, const std::string& line)
+{
+    std::fprintf(stderr, "%s: not a position line: %s\n", file.c_str(), line.c_str());
+    std::exit(2);
+}
+
+// A row's card ids ("-" when empty); nothing for anything else, or more cards than the row holds.
+std::optional<SimRow> rowOf(const std::string& text, std::uint8_t capacity)
 {
     SimRow row { {}, 0, capacity };
     if (text == "-")
         return row;
     std::stringstream cards(text);
-    for (std::string card; std::getline(cards, card, ',');)
+    for (std::string card; std::getline(cards, card, ',');) {
+        if (row.isFull() || card.empty() || card.size() > 2 || card.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(card) > JOKER_ID)
+            return std::nullopt;
         row.add(static_cast<CardId>(std::stoi(card)));
+    }
     return row;
 }
 
@@ -208,12 +221,19 @@ void readPositionFile(const std::string& file, const ScoreModel& model, std::vec
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         std::exit(2);
     }
-    int deal = 0, decision = 0, misset = 0;
-    long long points = 0;
-    std::string kind, top, middle, bottom, mask;
-    while (in >> deal >> decision >> misset >> points >> kind >> top >> middle >> bottom >> mask) {
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        int deal = 0, decision = 0, misset = 0;
+        long long points = 0;
+        std::string kind, top, middle, bottom, mask;
+        if (!(fields >> deal >> decision >> misset >> points >> kind >> top >> middle >> bottom >> mask) || (kind != "c" && kind != "a")
+            || mask.size() > 14 || mask.find_first_not_of("0123456789abcdef") != std::string::npos)
+            refuse(file, line);
+        const std::optional<SimRow> rows[] = { rowOf(top, 3), rowOf(middle, 5), rowOf(bottom, 5) };
+        if (!rows[SHORT] || !rows[MIDDLE] || !rows[LONG])
+            refuse(file, line);
         SimBoard board;
-        board.rows = { rowOf(top, 3), rowOf(middle, 5), rowOf(bottom, 5) };
+        board.rows = { *rows[SHORT], *rows[MIDDLE], *rows[LONG] };
         const std::uint64_t bits = std::stoull(mask, nullptr, 16);
         std::vector<CardId> unseen;
         for (CardId card = 0; card <= JOKER_ID; ++card) {
