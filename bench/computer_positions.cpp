@@ -17,6 +17,7 @@
 
 #include "server/game/MissetRisk.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -369,8 +370,6 @@ void printCalibration(const std::string& name, const std::vector<Position>& posi
             std::printf("  %d free: %7.0f boards, predicted %.2f%%, observed %.2f%%\n", free, freeCounts[at],
                 100 * freePredicted[at] / freeCounts[at], 100 * freeObserved[at] / freeCounts[at]);
     }
-    for (int feature = 0; feature < RISK_FEATURES; ++feature)
-        std::printf("  %-28s %+8.3f\n", riskFeatureName(feature), weights[static_cast<std::size_t>(feature)]);
 }
 
 // Whether turning down the computer's choice for a played-on alternative the model finds safer would
@@ -453,6 +452,11 @@ void writeHeader(const std::string& file, int argc, char** argv)
             const std::vector<Position> read = readPositions(positions, model);
             weights = fit(read);
             printCalibration(set, read, weights);
+            std::vector<Position> own;
+            std::copy_if(read.begin(), read.end(), std::back_inserter(own), [](const Position& position) { return position.chosen; });
+            printCalibration(std::string(set) + ", the boards the computer chose", own, weights);
+            for (int feature = 0; feature < RISK_FEATURES; ++feature)
+                std::printf("  %-28s %+8.3f\n", riskFeatureName(feature), weights[static_cast<std::size_t>(feature)]);
             printSwitches(read, weights);
         }
         std::string upper = set;
