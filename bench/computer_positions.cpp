@@ -341,7 +341,8 @@ void printCalibration(const std::string& name, const std::vector<Position>& posi
             trainMissets += position.misset, ++trainCount;
         }
     }
-    const double base = trainMissets / std::max(1.0, trainCount);
+    // Kept off 0 and 1, so that a base rate learned from few boards has a finite loss.
+    const double base = std::clamp(trainMissets / std::max(1.0, trainCount), 1e-6, 1 - 1e-6);
     double loss = 0, baseLoss = 0, held = 0;
     for (const Position& position : positions) {
         if (!heldOut(position))
@@ -450,6 +451,10 @@ void writeHeader(const std::string& file, int argc, char** argv)
             const std::string rulesName = std::string(set) == "default" ? "Default" : "Wild Joker ";
             const ScoreModel model(ScoringRules::read(builtinRules(rulesName)).value(), false);
             const std::vector<Position> read = readPositions(positions, model);
+            if (std::none_of(read.begin(), read.end(), [](const Position& position) { return !heldOut(position); })) {
+                std::fprintf(stderr, "%s: no positions to fit outside the held-out deals\n", positions);
+                std::exit(2);
+            }
             weights = fit(read);
             printCalibration(set, read, weights);
             std::vector<Position> own;
