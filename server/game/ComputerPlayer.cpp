@@ -3,6 +3,7 @@
 #include "server/game/EndgameSearch.h"
 #include "server/game/FantasySetting.h"
 #include "server/game/KnownFinish.h"
+#include "server/game/MissetRisk.h"
 #include "server/game/Simulation.h"
 
 #include <algorithm>
@@ -82,8 +83,21 @@ struct Candidate {
     double prior { 0 };
     double total { 0 };
     int samples { 0 };
-    double mean() const { return samples ? total / samples : -1e18; }
+    double risk { 0 }; // the modelled cost of ending mis-set, in points
+    double mean() const { return samples ? total / samples - risk : -1e18; }
 };
+
+// The boards whose chance of ending mis-set, played on as the cards come, is modelled: by their free
+// places after the move. The imagined finishes know every card to come and hardly see the risk of an
+// early placement; the searches of the last places see it themselves.
+constexpr int RISK_FEWEST_FREE = 4;
+constexpr int RISK_MOST_FREE = 8;
+// Held against a candidate, per unit of chance, where its modelled chance passes the safest candidate's
+// by more than RISK_MARGIN. Smaller differences are left to the finishes: played on from the same
+// cards, trading the computer's choice for a board only a little safer cost more points than its
+// mis-sets saved.
+constexpr double RISK_AVERSION = 30;
+constexpr double RISK_MARGIN = 0.08;
 
 // Every way to put the kept cards into the free places (and each discard in pineapple).
 std::vector<Candidate> candidatesOf(const ComputerView& view)
@@ -449,6 +463,15 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.prior > b.prior; });
     if (candidates.size() > static_cast<std::size_t>(std::max(1, budget.candidates)))
         candidates.resize(static_cast<std::size_t>(std::max(1, budget.candidates)));
+    const int free = static_cast<int>(BOARD_SIZE) - candidates.front().board.placed();
+    if (!model.pineapple() && free >= RISK_FEWEST_FREE && free <= RISK_MOST_FREE) {
+        std::vector<double> chances;
+        for (const Candidate& candidate : candidates)
+            chances.push_back(missetRisk(candidate.board, search.unseen(), model));
+        const double safest = *std::min_element(chances.begin(), chances.end());
+        for (std::size_t index = 0; index < candidates.size(); ++index)
+            candidates[index].risk = RISK_AVERSION * std::max(0.0, chances[index] - safest - RISK_MARGIN);
+    }
 
     const Candidate& best = candidates.size() == 1 ? candidates.front() : bestBySimulation(candidates, search, budget);
     TurnPlay play = best.play;
