@@ -118,6 +118,7 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
     auto rankOf = [&](const SimRow& row, int rowIndex, unsigned subset, HandRank cap, const std::array<HandRank, 1u << BOARD_SIZE>& ranks) {
         return rowIndex == jokerRow || (subset & jokerCard) ? rankWith(row, cards, subset, cap, tables) : ranks[subset];
     };
+    const double missetValue = judge.missetValue();
     KnownFinish best;
     double settings = 0;
     forEachSubset(all, bottomFree, [&](unsigned bottomCards) {
@@ -127,7 +128,7 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
         forEachSubset(rest, middleFree, [&](unsigned middleCards) {
             ranks.rows[MIDDLE] = rankOf(middle, MIDDLE, middleCards, ranks.rows[LONG], middleRanks);
             ranks.rows[SHORT] = rankOf(top, SHORT, rest & ~middleCards, ranks.rows[MIDDLE], topRanks);
-            const double value = judge(ranks);
+            const double value = ranks.isMisset() ? missetValue : judge(ranks);
             ++settings;
             if (value > best.value)
                 best = KnownFinish { value, ranks.isMisset(), ranks };

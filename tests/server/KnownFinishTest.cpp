@@ -88,13 +88,19 @@ std::pair<SimBoard, std::vector<CardId>> randomFinish(std::mt19937& random, int 
 }
 
 // The fastest finish must still be the best one: checked on random boards against every way of
-// dealing the cards, judged on the board's own worth and against a finished other board.
+// dealing the cards, judged on the board's own worth, against a finished other board and by row worths.
 TEST(KnownFinish, FindsTheBestOfEverySettingOnRandomBoards)
 {
     std::mt19937 random(20261228);
     for (const char* rulesName : { "Default", "Wild Joker " }) {
         const ScoreModel model(rules(builtinRules(rulesName)), false);
         const bool joker = model.jokers();
+        // Row worths that rise with strength, the middle's and top's faster, so order costs something.
+        RowWorth worth;
+        for (int row = SHORT; row <= LONG; ++row) {
+            for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
+                worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
+        }
         for (int free = 1; free <= 8; ++free) {
             for (int trial = 0; trial < 12; ++trial) {
                 const auto [board, cards] = randomFinish(random, free, joker);
@@ -102,9 +108,9 @@ TEST(KnownFinish, FindsTheBestOfEverySettingOnRandomBoards)
                 const BoardRanks theirs { { rankThree(theirsBoard.rows[SHORT].cards[0], theirsBoard.rows[SHORT].cards[1], theirsBoard.rows[SHORT].cards[2]),
                     plainRank({ theirsBoard.rows[MIDDLE].cards.begin(), theirsBoard.rows[MIDDLE].cards.end() }),
                     plainRank({ theirsBoard.rows[LONG].cards.begin(), theirsBoard.rows[LONG].cards.end() }) } };
-                for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs } }) {
+                for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
                     const KnownFinish best = bestKnownFinish(board, cards, judge);
-                    SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << (judge.theirs ? ", against a board" : ""));
+                    SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
                     EXPECT_DOUBLE_EQ(best.value, bruteBest(board, cards, judge));
                     EXPECT_DOUBLE_EQ(judge(best.ranks), best.value);
                     EXPECT_EQ(best.misset, best.ranks.isMisset());
