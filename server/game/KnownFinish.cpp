@@ -99,6 +99,26 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
     const SimRow& bottom = board.rows[LONG];
     const int bottomFree = bottom.capacity - bottom.size, middleFree = middle.capacity - middle.size;
     const unsigned all = (1u << cards.size()) - 1;
+    unsigned jokerCard = 0;
+    for (std::size_t index = 0; index < cards.size(); ++index) {
+        if (cards[index] == JOKER_ID)
+            jokerCard = 1u << index;
+    }
+    const int jokerRow = board.jokerRow();
+    // A row without the joker has one strength whatever the row below it: each of its subsets is ranked
+    // once, not once for every setting of the rows under it.
+    std::array<HandRank, 1u << BOARD_SIZE> middleRanks, topRanks;
+    auto cacheRanks = [&](const SimRow& row, int rowIndex, int free, std::array<HandRank, 1u << BOARD_SIZE>& ranks) {
+        if (rowIndex == jokerRow)
+            return;
+        forEachSubset(all & ~jokerCard, free, [&](unsigned subset) { ranks[subset] = rankWith(row, cards, subset, NO_CAP, tables); });
+    };
+    cacheRanks(middle, MIDDLE, middleFree, middleRanks);
+    cacheRanks(top, SHORT, top.capacity - top.size, topRanks);
+    auto rankOf = [&](const SimRow& row, int rowIndex, unsigned subset, HandRank cap, const std::array<HandRank, 1u << BOARD_SIZE>& ranks) {
+        return rowIndex == jokerRow || (subset & jokerCard) ? rankWith(row, cards, subset, cap, tables) : ranks[subset];
+    };
+    const double missetValue = judge.missetValue();
     KnownFinish best;
     double settings = 0;
     forEachSubset(all, bottomFree, [&](unsigned bottomCards) {
@@ -106,15 +126,15 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
         ranks.rows[LONG] = rankWith(bottom, cards, bottomCards, NO_CAP, tables);
         const unsigned rest = all & ~bottomCards;
         forEachSubset(rest, middleFree, [&](unsigned middleCards) {
-            ranks.rows[MIDDLE] = rankWith(middle, cards, middleCards, ranks.rows[LONG], tables);
-            ranks.rows[SHORT] = rankWith(top, cards, rest & ~middleCards, ranks.rows[MIDDLE], tables);
-            const double value = judge(ranks);
+            ranks.rows[MIDDLE] = rankOf(middle, MIDDLE, middleCards, ranks.rows[LONG], middleRanks);
+            ranks.rows[SHORT] = rankOf(top, SHORT, rest & ~middleCards, ranks.rows[MIDDLE], topRanks);
+            const double value = ranks.isMisset() ? missetValue : judge(ranks);
             ++settings;
             if (value > best.value)
                 best = KnownFinish { value, ranks.isMisset(), ranks };
         });
     });
-    const bool joker = board.jokerRow() >= 0 || std::find(cards.begin(), cards.end(), JOKER_ID) != cards.end();
+    const bool joker = jokerRow >= 0 || jokerCard;
     best.work = settings * (joker ? JOKER_TRIALS : 1);
     return best;
 }

@@ -32,6 +32,9 @@ struct FinishJudge {
             value += (*worth)[row][mine.rows[row]];
         return value;
     }
+
+    // Every mis-set board is worth the same, whatever its rows: it loses them all and earns nothing.
+    double missetValue() const { return (*this)(BoardRanks { { 1, 0, 0 } }); }
 };
 
 // The board finished as well as it can be when the cards to come are known: `cards` (as many as the

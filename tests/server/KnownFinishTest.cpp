@@ -1,0 +1,121 @@
+#include "GameTestSupport.h"
+
+#include "server/game/KnownFinish.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace server::game;
+using gametest::builtinRules;
+using gametest::rules;
+
+namespace {
+
+constexpr HandRank NONE = 0xffff;
+
+HandRank plainRank(const std::vector<CardId>& cards)
+{
+    return cards.size() == 3 ? rankThree(cards[0], cards[1], cards[2]) : rankFive(cards[0], cards[1], cards[2], cards[3], cards[4]);
+}
+
+// A full row's strength, a joker in it standing as the strongest card that keeps it within `cap`
+// (the weakest when none does), found by trying every card.
+HandRank rowRank(std::vector<CardId> cards, HandRank cap)
+{
+    const auto joker = std::find(cards.begin(), cards.end(), JOKER_ID);
+    if (joker == cards.end())
+        return plainRank(cards);
+    HandRank best = NONE, lowest = NONE;
+    for (CardId card = 0; card < CARD_IDS; ++card) {
+        *joker = card;
+        const HandRank rank = plainRank(cards);
+        lowest = std::min(lowest, rank);
+        if (rank <= cap && (best == NONE || rank > best))
+            best = rank;
+    }
+    return best == NONE ? lowest : best;
+}
+
+// The best finish found by trying every way to deal `cards` into the free places.
+double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const FinishJudge& judge)
+{
+    double best = -1e18;
+    int ways = 1;
+    for (std::size_t index = 0; index < cards.size(); ++index)
+        ways *= 3;
+    for (int way = 0; way < ways; ++way) {
+        std::array<std::vector<CardId>, 3> rows;
+        for (int row = SHORT; row <= LONG; ++row)
+            rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
+        for (std::size_t index = 0, digits = static_cast<std::size_t>(way); index < cards.size(); ++index, digits /= 3)
+            rows[digits % 3].push_back(cards[index]);
+        if (rows[SHORT].size() != 3 || rows[MIDDLE].size() != 5 || rows[LONG].size() != 5)
+            continue;
+        BoardRanks ranks;
+        ranks.rows[LONG] = rowRank(rows[LONG], NONE);
+        ranks.rows[MIDDLE] = rowRank(rows[MIDDLE], ranks.rows[LONG]);
+        ranks.rows[SHORT] = rowRank(rows[SHORT], ranks.rows[MIDDLE]);
+        best = std::max(best, judge(ranks));
+    }
+    return best;
+}
+
+// A board with `free` places left and the cards to come, dealt at random (with the joker when `joker`).
+std::pair<SimBoard, std::vector<CardId>> randomFinish(std::mt19937& random, int free, bool joker)
+{
+    std::vector<CardId> deck;
+    for (CardId card = 0; card < CARD_IDS; ++card)
+        deck.push_back(card);
+    if (joker)
+        deck.push_back(JOKER_ID);
+    std::shuffle(deck.begin(), deck.end(), random);
+    SimBoard board;
+    std::size_t next = 0;
+    for (int placed = 0; placed < static_cast<int>(BOARD_SIZE) - free; ++placed) {
+        int row = static_cast<int>(random() % 3);
+        while (board.rows[row].isFull())
+            row = (row + 1) % 3;
+        board.rows[row].add(deck[next++]);
+    }
+    // The joker, when it is in play, is always among the cards: on the board or to come.
+    if (joker && board.jokerRow() < 0 && std::find(deck.begin(), deck.begin() + static_cast<long>(next + free), JOKER_ID) == deck.begin() + static_cast<long>(next + free))
+        deck[next] = JOKER_ID;
+    return { board, std::vector<CardId>(deck.begin() + static_cast<long>(next), deck.begin() + static_cast<long>(next + free)) };
+}
+
+}
+
+// The fastest finish must still be the best one: checked on random boards against every way of
+// dealing the cards, judged on the board's own worth, against a finished other board and by row worths.
+TEST(KnownFinish, FindsTheBestOfEverySettingOnRandomBoards)
+{
+    std::mt19937 random(20261228);
+    for (const char* rulesName : { "Default", "Wild Joker " }) {
+        const ScoreModel model(rules(builtinRules(rulesName)), false);
+        const bool joker = model.jokers();
+        // Row worths that rise with strength, the middle's and top's faster, so order costs something.
+        RowWorth worth;
+        for (int row = SHORT; row <= LONG; ++row) {
+            for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
+                worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
+        }
+        for (int free = 1; free <= 8; ++free) {
+            for (int trial = 0; trial < 12; ++trial) {
+                const auto [board, cards] = randomFinish(random, free, joker);
+                const auto [theirsBoard, theirsCards] = randomFinish(random, 0, false);
+                const BoardRanks theirs { { rankThree(theirsBoard.rows[SHORT].cards[0], theirsBoard.rows[SHORT].cards[1], theirsBoard.rows[SHORT].cards[2]),
+                    plainRank({ theirsBoard.rows[MIDDLE].cards.begin(), theirsBoard.rows[MIDDLE].cards.end() }),
+                    plainRank({ theirsBoard.rows[LONG].cards.begin(), theirsBoard.rows[LONG].cards.end() }) } };
+                for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
+                    const KnownFinish best = bestKnownFinish(board, cards, judge);
+                    SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
+                    EXPECT_DOUBLE_EQ(best.value, bruteBest(board, cards, judge));
+                    EXPECT_DOUBLE_EQ(judge(best.ranks), best.value);
+                    EXPECT_EQ(best.misset, best.ranks.isMisset());
+                }
+            }
+        }
+    }
+}
