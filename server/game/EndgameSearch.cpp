@@ -10,11 +10,6 @@ namespace {
 constexpr HandRank LOWEST = 0;
 constexpr HandRank HIGHEST = 0xffff;
 
-HandRank plainRank(const CardId* cards, int capacity, const HandTables& tables)
-{
-    return capacity == 3 ? tables.three(cards[0], cards[1], cards[2]) : tables.five(cards[0], cards[1], cards[2], cards[3], cards[4]);
-}
-
 bool holdsJoker(const SimRow& row) { return std::find(row.cards.begin(), row.cards.begin() + row.size, JOKER_ID) != row.cards.begin() + row.size; }
 
 // A row's cards as one number, whatever their order: the key its tables are kept under.
@@ -535,7 +530,7 @@ EndgameSearch::Outcome EndgameSearch::outcomeOf(const SimRow& row, int rowIndex)
     if (holdsJoker(row))
         return { 0, &jokerRow(row, rowIndex) };
     ++m_work;
-    return { plainRank(row.cards.data(), row.capacity, HandTables::get()), nullptr };
+    return { HandTables::get().row(row.cards.data(), row.capacity), nullptr };
 }
 
 // The outcome of the open row filled by the `index`th unseen card.
@@ -583,7 +578,7 @@ const EndgameSearch::RowTable& EndgameSearch::rowTable(const SimRow& row, int ro
             if (index == m_jokerIndex)
                 continue;
             filled.cards[row.size] = m_unseen[index];
-            table.rankWith[index] = plainRank(filled.cards.data(), filled.capacity, tables);
+            table.rankWith[index] = tables.row(filled.cards.data(), filled.capacity);
             table.sorted.ranks.push_back(table.rankWith[index]);
         }
         table.sorted.build(m_rowWorth[rowIndex]);
@@ -614,7 +609,7 @@ const EndgameSearch::PairTable& EndgameSearch::pairTable(const SimRow& row, int 
                 if (second == m_jokerIndex)
                     continue;
                 filled.cards[row.size + 1] = m_unseen[second];
-                const HandRank rank = plainRank(filled.cards.data(), filled.capacity, tables);
+                const HandRank rank = tables.row(filled.cards.data(), filled.capacity);
                 table.rankWith[first * count + second] = table.rankWith[second * count + first] = rank;
                 table.sorted.ranks.push_back(rank);
             }
@@ -652,29 +647,10 @@ EndgameSearch::JokerRow EndgameSearch::makeJokerRow(const SimRow& row, int rowIn
     made.rising = m_choiceRises[rowIndex];
     const HandTables& tables = HandTables::get();
     std::array<CardId, 5> cards = row.cards;
-    CardId* joker = std::find(cards.begin(), cards.begin() + row.size, JOKER_ID);
-    int suit = -1;
-    bool suited = true;
-    for (int index = 0; index < row.size; ++index) {
-        if (cards[index] == JOKER_ID)
-            continue;
-        if (suit < 0)
-            suit = suitIndexOf(cards[index]);
-        else if (suit != suitIndexOf(cards[index]))
-            suited = false;
-    }
-    suit = std::max(suit, 0);
-    // Only a flush cares for the stand-in's suit: then both the row's suit and another are tried.
-    const int suits = row.capacity == 5 && suited ? 2 : 1;
-    for (int trial = 0; trial < suits; ++trial) {
-        for (int rank = 2; rank <= ACE; ++rank) {
-            *joker = cardId(rank, (suit + trial) & 3);
-            made.ranks.push_back(plainRank(cards.data(), row.capacity, tables));
-        }
-    }
+    const int trials = forEachJokerStandIn(cards.data(), row.capacity, tables, [&](HandRank strength) { made.ranks.push_back(strength); });
     std::sort(made.ranks.begin(), made.ranks.end());
     made.ranks.erase(std::unique(made.ranks.begin(), made.ranks.end()), made.ranks.end());
-    m_work += 13.0 * suits;
+    m_work += trials;
     return made;
 }
 

@@ -46,6 +46,11 @@ public:
     }
     HandRank three(CardId a, CardId b, CardId c) const { return threeOfRanks(rankIndexOf(a), rankIndexOf(b), rankIndexOf(c)); }
     HandRank threeOfRanks(int a, int b, int c) const { return m_three[(a * 13 + b) * 13 + c]; }
+    // A full row: three cards or five.
+    HandRank row(const CardId* cards, int size) const
+    {
+        return size == 3 ? three(cards[0], cards[1], cards[2]) : five(cards[0], cards[1], cards[2], cards[3], cards[4]);
+    }
     const HandValue& value(HandRank rank) const { return m_values[rank]; }
     std::size_t rankCount() const { return m_values.size(); }
     // The strength of any value a three-card or five-card row can have.

@@ -12,42 +12,18 @@ constexpr HandRank NO_CAP = 0xffff;
 // A row with the joker is judged once for each card it may stand as.
 constexpr double JOKER_TRIALS = 14;
 
-HandRank plainRank(const CardId* cards, int capacity, const HandTables& tables)
-{
-    return capacity == 3 ? tables.three(cards[0], cards[1], cards[2]) : tables.five(cards[0], cards[1], cards[2], cards[3], cards[4]);
-}
-
 // A full row's strength; a joker in it stands as the card that makes the row strongest within `cap`
 // (or weakest when no card keeps it within).
 HandRank rowRank(CardId* cards, int capacity, HandRank cap, const HandTables& tables)
 {
-    CardId* joker = std::find(cards, cards + capacity, JOKER_ID);
-    if (joker == cards + capacity)
-        return plainRank(cards, capacity, tables);
-    int suit = -1;
-    bool suited = true;
-    for (int index = 0; index < capacity; ++index) {
-        if (cards[index] == JOKER_ID)
-            continue;
-        if (suit < 0)
-            suit = suitIndexOf(cards[index]);
-        else if (suit != suitIndexOf(cards[index]))
-            suited = false;
-    }
-    suit = std::max(suit, 0);
-    // Suits matter only to a five-card row whose other cards share one: then both its suit and another.
-    const int suits = capacity == 5 && suited ? 2 : 1;
+    if (std::find(cards, cards + capacity, JOKER_ID) == cards + capacity)
+        return tables.row(cards, capacity);
     HandRank best = NO_CAP, lowest = NO_CAP;
-    for (int trial = 0; trial < suits; ++trial) {
-        for (int rank = 2; rank <= ACE; ++rank) {
-            *joker = cardId(rank, (suit + trial) & 3);
-            const HandRank strength = plainRank(cards, capacity, tables);
-            lowest = std::min(lowest, strength);
-            if (strength <= cap && (best == NO_CAP || strength > best))
-                best = strength;
-        }
-    }
-    *joker = JOKER_ID;
+    forEachJokerStandIn(cards, capacity, tables, [&](HandRank strength) {
+        lowest = std::min(lowest, strength);
+        if (strength <= cap && (best == NO_CAP || strength > best))
+            best = strength;
+    });
     return best == NO_CAP ? lowest : best;
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/game/Simulation.h"
 
+#include <algorithm>
 #include <span>
 
 namespace server::game {
@@ -36,6 +37,35 @@ struct FinishJudge {
     // Every mis-set board is worth the same, whatever its rows: it loses them all and earns nothing.
     double missetValue() const { return (*this)(BoardRanks { { 1, 0, 0 } }); }
 };
+
+// Each strength a full row holding the joker may have, one for each card the joker may stand as: every
+// rank, and in a five-card row whose other cards share a suit both that suit and another (only a flush
+// cares). `visit` gets each strength; the joker is put back after. Returns the stand-ins tried.
+template <typename Visit>
+int forEachJokerStandIn(CardId* cards, int capacity, const HandTables& tables, Visit visit)
+{
+    CardId* joker = std::find(cards, cards + capacity, JOKER_ID);
+    int suit = -1;
+    bool suited = true;
+    for (int index = 0; index < capacity; ++index) {
+        if (cards[index] == JOKER_ID)
+            continue;
+        if (suit < 0)
+            suit = suitIndexOf(cards[index]);
+        else if (suit != suitIndexOf(cards[index]))
+            suited = false;
+    }
+    suit = std::max(suit, 0);
+    const int suits = capacity == 5 && suited ? 2 : 1;
+    for (int trial = 0; trial < suits; ++trial) {
+        for (int rank = 2; rank <= ACE; ++rank) {
+            *joker = cardId(rank, (suit + trial) & 3);
+            visit(tables.row(cards, capacity));
+        }
+    }
+    *joker = JOKER_ID;
+    return suits * (ACE - 1);
+}
 
 // The board finished as well as it can be when the cards to come are known: `cards` (as many as the
 // board has free places) put into the free places so that the finish is worth most. A joker among

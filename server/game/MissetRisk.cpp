@@ -50,53 +50,20 @@ RowShape shapeOf(const SimRow& row)
     RowShape shape;
     shape.size = row.size;
     shape.free = row.capacity - row.size;
-    std::array<int, 13> counts {};
-    std::array<int, 4> suits {};
-    int jokers = 0;
-    for (int index = 0; index < row.size; ++index) {
-        const CardId card = row.cards[index];
-        if (card == JOKER_ID) {
-            ++jokers;
-            continue;
-        }
-        ++counts[rankIndexOf(card)];
-        ++suits[suitIndexOf(card)];
-        shape.ranks |= 1u << rankIndexOf(card);
-    }
-    if (row.isFull() && jokers == 0) {
+    const RowTally tally = tallyOf(row);
+    shape.ranks = tally.ranks;
+    if (row.isFull() && tally.jokers == 0) {
         const HandTables& tables = HandTables::get();
-        const CardId* c = row.cards.data();
-        const HandValue& value = tables.value(row.capacity == 3 ? tables.three(c[0], c[1], c[2]) : tables.five(c[0], c[1], c[2], c[3], c[4]));
+        const HandValue& value = tables.value(tables.row(row.cards.data(), row.capacity));
         shape.category = static_cast<int>(value.category);
         shape.lead = value.ranks[0] - 2;
         return shape;
     }
-    int first = 0, second = 0;
-    for (int rank = 12; rank >= 0; --rank) {
-        if (counts[rank] > first) {
-            second = first;
-            first = counts[rank];
-            shape.lead = rank;
-        } else if (counts[rank] > second) {
-            second = counts[rank];
-        }
-    }
-    if (first == 0 && jokers > 0)
-        shape.lead = 12;
-    first += jokers;
-    const Category category = first >= 5 ? Category::FIVE_OF_A_KIND
-        : first == 4                     ? Category::QUADS
-        : first == 3                     ? (second >= 2 ? Category::FULL_HOUSE : Category::TRIPS)
-        : first == 2                     ? (second == 2 ? Category::TWO_PAIR : Category::PAIR)
-                                         : Category::HIGH_CARD;
-    shape.category = row.size == 0 ? 0 : static_cast<int>(category);
-    if (row.capacity == 5 && row.size >= 2 && category == Category::HIGH_CARD) {
-        shape.suited = *std::max_element(suits.begin(), suits.end()) + jokers == row.size;
-        const unsigned wheel = (shape.ranks << 1 | (shape.ranks >> 12 & 1)) & 0x3fff; // the ace also below the two
-        for (unsigned held : { shape.ranks << 1, wheel }) {
-            if (held && (31 - __builtin_clz(held)) - __builtin_ctz(held) <= 4)
-                shape.connected = true;
-        }
+    shape.lead = tally.lead < 0 && tally.jokers > 0 ? 12 : tally.lead;
+    shape.category = row.size == 0 ? 0 : static_cast<int>(tally.category);
+    if (row.capacity == 5) {
+        shape.suited = tally.suited;
+        shape.connected = tally.connected;
     }
     return shape;
 }

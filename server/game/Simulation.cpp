@@ -12,9 +12,52 @@ constexpr double FANTASY_WORTH = 8;
 
 HandRank rankOfRow(const SimRow& row, const HandTables& tables)
 {
-    const CardId* c = row.cards.data();
-    return row.capacity == 3 ? tables.three(c[0], c[1], c[2]) : tables.five(c[0], c[1], c[2], c[3], c[4]);
+    return tables.row(row.cards.data(), row.capacity);
 }
+
+}
+
+RowTally tallyOf(const SimRow& row)
+{
+    RowTally tally;
+    for (int index = 0; index < row.size; ++index) {
+        const CardId card = row.cards[index];
+        if (card == JOKER_ID) {
+            ++tally.jokers;
+            continue;
+        }
+        ++tally.counts[rankIndexOf(card)];
+        ++tally.suits[suitIndexOf(card)];
+        tally.ranks |= 1u << rankIndexOf(card);
+    }
+    for (int rank = 12; rank >= 0; --rank) {
+        if (tally.counts[rank] > tally.first) {
+            tally.second = tally.first;
+            tally.first = tally.counts[rank];
+            tally.lead = rank;
+        } else if (tally.counts[rank] > tally.second) {
+            tally.second = tally.counts[rank];
+        }
+    }
+    tally.first += tally.jokers;
+    const int first = tally.first, second = tally.second;
+    tally.category = first >= 5 ? Category::FIVE_OF_A_KIND
+        : first == 4            ? Category::QUADS
+        : first == 3            ? (second >= 2 ? Category::FULL_HOUSE : Category::TRIPS)
+        : first == 2            ? (second == 2 ? Category::TWO_PAIR : Category::PAIR)
+                                : Category::HIGH_CARD;
+    if (row.size >= 2 && first == 1) {
+        tally.suited = *std::max_element(tally.suits.begin(), tally.suits.end()) + tally.jokers == row.size;
+        const unsigned wheel = (tally.ranks << 1 | (tally.ranks >> 12 & 1)) & 0x3fff; // the ace also below the two
+        for (unsigned held : { tally.ranks << 1, wheel }) {
+            if (held && (31 - __builtin_clz(held)) - __builtin_ctz(held) <= 4)
+                tally.connected = true;
+        }
+    }
+    return tally;
+}
+
+namespace {
 
 // A row's strength on one scale: its category, then its leading rank as a fraction.
 double strengthOf(Category category, int leadingRank)
@@ -46,36 +89,9 @@ RowEval evaluateRow(const SimRow& row, int rowIndex, const ScoreModel& model)
         return eval;
     }
     eval.free = row.capacity - row.size;
-    std::array<int, 13> counts {};
-    std::array<int, 4> suits {};
-    int jokers = 0;
-    unsigned mask = 0;
-    for (int index = 0; index < row.size; ++index) {
-        const CardId card = row.cards[index];
-        if (card == JOKER_ID) {
-            ++jokers;
-            continue;
-        }
-        ++counts[rankIndexOf(card)];
-        ++suits[suitIndexOf(card)];
-        mask |= 1u << rankIndexOf(card);
-    }
-    int lead = 12, first = 0, second = 0;
-    for (int rank = 12; rank >= 0; --rank) {
-        if (counts[rank] > first) {
-            second = first;
-            first = counts[rank];
-            lead = rank;
-        } else if (counts[rank] > second) {
-            second = counts[rank];
-        }
-    }
-    first += jokers;
-    const Category category = first >= 5 ? Category::FIVE_OF_A_KIND
-        : first == 4                     ? Category::QUADS
-        : first == 3                     ? (second >= 2 ? Category::FULL_HOUSE : Category::TRIPS)
-        : first == 2                     ? (second == 2 ? Category::TWO_PAIR : Category::PAIR)
-                                         : Category::HIGH_CARD;
+    const RowTally tally = tallyOf(row);
+    const int lead = tally.lead < 0 ? 12 : tally.lead;
+    const Category category = tally.category;
     eval.made = row.size == 0 ? 0 : strengthOf(category, lead + 2);
     if (row.capacity == 3) {
         if (category == Category::PAIR || category == Category::TRIPS) {
@@ -84,23 +100,14 @@ RowEval evaluateRow(const SimRow& row, int rowIndex, const ScoreModel& model)
             eval.royalty = model.royalty(SHORT, rank);
         } else {
             for (int rank = 0; rank < 13; ++rank)
-                eval.topCards += counts[rank] * std::max(0, rank - 6);
+                eval.topCards += tally.counts[rank] * std::max(0, rank - 6);
         }
         return eval;
     }
-    if (row.size >= 2 && first == 1) {
-        const int most = *std::max_element(suits.begin(), suits.end()) + jokers;
-        if (most == row.size)
-            eval.draws += 1.5 * (row.size - 1);
-        const unsigned wheel = (mask << 1 | (mask >> 12 & 1)) & 0x3fff; // the ace also below the two
-        for (unsigned ranks : { mask << 1, wheel }) {
-            const int low = __builtin_ctz(ranks), high = 31 - __builtin_clz(ranks);
-            if (ranks && high - low <= 4) {
-                eval.draws += row.size - 1;
-                break;
-            }
-        }
-    }
+    if (tally.suited)
+        eval.draws += 1.5 * (row.size - 1);
+    if (tally.connected)
+        eval.draws += row.size - 1;
     if (category >= Category::TRIPS)
         eval.royalty += model.royalty(rowIndex, tables.fiveOfRanks(lead, lead, lead, lead == 0 ? 1 : 0, lead <= 1 ? 2 : 1, false));
     return eval;

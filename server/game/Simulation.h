@@ -62,6 +62,22 @@ private:
     double m_fantasyEntryStrength { 1e9 };
 };
 
+// What a partly filled row holds: its cards by rank and suit, its largest groups (a joker joining the
+// largest) and, with two or more unpaired cards, whether they share a suit or fit a straight's span.
+struct RowTally {
+    std::array<int, 13> counts {};
+    std::array<int, 4> suits {};
+    int jokers { 0 };
+    unsigned ranks { 0 }; // bit per rank held
+    int lead { -1 }; // rank index of the largest group (the highest card when unpaired); -1 when no card but a joker
+    int first { 0 }; // the largest group, jokers included
+    int second { 0 };
+    Category category { Category::HIGH_CARD };
+    bool suited { false };
+    bool connected { false };
+};
+RowTally tallyOf(const SimRow& row);
+
 // The strengths of a complete board, the joker given the card that makes the board worth most.
 FinishedBoard finishBoard(const SimBoard& board, const ScoreModel& model, bool inFantasyLand);
 
