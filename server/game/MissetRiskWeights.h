@@ -1,8 +1,8 @@
 #pragma once
 // The weights of the mis-set risk model, made by
-//   bench_computer_positions --header MissetRiskWeights.h --default default-0.txt,default-5000.txt --joker joker-0.txt
+//   computer_positions --header MissetRiskWeights.h --default default-0.txt,default-5000.txt --joker joker-0.txt
 // from positions written by
-//   bench_computer_positions --play default-D.txt --rules Default --rounds 10000 --alternatives --first-deal D (D 0 and 5000), and joker-0.txt the same with --rules 'Wild Joker ' --first-deal 0, by the computer before it used this model
+//   computer_positions --play default-D.txt --rules Default --rounds 10000 --alternatives --first-deal D (D 0 and 5000), and joker-0.txt the same with --rules 'Wild Joker ' --first-deal 0, by the computer before it used this model
 // Logistic regressions fitted on four fifths of the deals; do not edit by hand.
 
 #include "server/game/MissetRisk.h"

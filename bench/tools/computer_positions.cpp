@@ -1,12 +1,12 @@
 // Learns how likely the computer's boards are to end mis-set. Two steps:
-//   bench_computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives] [--first-deal D]
+//   computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives] [--first-deal D]
 //     plays seeded rounds of the computer against the earlier heuristic (seeds apart from the match's)
 //     from deal D on, and writes a line for every board the computer leaves with four to nine free
 //     places: its deal, its decision's number, whether the board ended mis-set (1 or 0), the round's
 //     points to the computer, "c" (chosen) or "a" (an alternative played on, see PositionWriter), its
 //     three rows as card ids joined by commas ("-" for none), and the cards it had not seen as a hex
 //     bit mask.
-//   bench_computer_positions --header OUT [--default FILES] [--joker FILES] [--source TEXT]
+//   computer_positions --header OUT [--default FILES] [--joker FILES] [--source TEXT]
 //     fits a logistic regression of the ending on the board's features for each rules set, on four
 //     fifths of the deals (FILES joined by commas), prints its calibration on the fifth held out and what
 //     trading the computer's choices for safer ones would have gained there, and writes the weights as
@@ -429,7 +429,7 @@ const char* optionText(int argc, char** argv, std::string_view name)
 
 void writeHeader(const std::string& file, int argc, char** argv)
 {
-    std::string command = "bench_computer_positions";
+    std::string command = "computer_positions";
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == std::string_view("--source")) {
             ++i;
@@ -485,9 +485,9 @@ int main(int argc, char** argv)
     } else if (const char* header = optionText(argc, argv, "--header")) {
         writeHeader(header, argc, argv);
     } else {
-        std::fprintf(stderr, "usage: bench_computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives]\n"
+        std::fprintf(stderr, "usage: computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives]\n"
                              "           [--first-deal D]\n"
-                             "       bench_computer_positions --header OUT [--default FILES] [--joker FILES]\n"
+                             "       computer_positions --header OUT [--default FILES] [--joker FILES]\n"
                              "           [--source TEXT]\n");
         return 2;
     }
