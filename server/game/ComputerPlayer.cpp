@@ -378,6 +378,21 @@ TurnPlay playOf(const Candidate& best, const ScoreModel& model, const ComputerVi
     return play;
 }
 
+// Each candidate's modelled chance of ending mis-set, where it passes the safest candidate's by more than
+// the margin, held against it: only where the model applies.
+void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardId>& unseen, const ScoreModel& model)
+{
+    const int free = static_cast<int>(BOARD_SIZE) - candidates.front().board.placed();
+    if (model.pineapple() || free < RISK_FEWEST_FREE || free > RISK_MOST_FREE)
+        return;
+    std::vector<double> chances;
+    for (const Candidate& candidate : candidates)
+        chances.push_back(missetRisk(candidate.board, unseen, model));
+    const double safest = *std::min_element(chances.begin(), chances.end());
+    for (std::size_t index = 0; index < candidates.size(); ++index)
+        candidates[index].risk = RISK_AVERSION * std::max(0.0, chances[index] - safest - RISK_MARGIN);
+}
+
 // The most free places the exact search of the end game takes on.
 int endgamePlaces(const ComputerView& view, const TurnSearch& search)
 {
@@ -463,21 +478,9 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.prior > b.prior; });
     if (candidates.size() > static_cast<std::size_t>(std::max(1, budget.candidates)))
         candidates.resize(static_cast<std::size_t>(std::max(1, budget.candidates)));
-    const int free = static_cast<int>(BOARD_SIZE) - candidates.front().board.placed();
-    if (!model.pineapple() && free >= RISK_FEWEST_FREE && free <= RISK_MOST_FREE) {
-        std::vector<double> chances;
-        for (const Candidate& candidate : candidates)
-            chances.push_back(missetRisk(candidate.board, search.unseen(), model));
-        const double safest = *std::min_element(chances.begin(), chances.end());
-        for (std::size_t index = 0; index < candidates.size(); ++index)
-            candidates[index].risk = RISK_AVERSION * std::max(0.0, chances[index] - safest - RISK_MARGIN);
-    }
-
+    holdRiskAgainst(candidates, search.unseen(), model);
     const Candidate& best = candidates.size() == 1 ? candidates.front() : bestBySimulation(candidates, search, budget);
-    TurnPlay play = best.play;
-    if (best.board.isComplete() && best.board.jokerRow() >= 0)
-        play.jokerValue = codeOf(finishBoard(best.board, model, view.fantasy).jokerCard);
-    return play;
+    return playOf(best, model, view);
 }
 
 TurnPlay chooseComputerTurn(const TarrowindHand& hand, bool fantasy, const ScoringRules& rules)

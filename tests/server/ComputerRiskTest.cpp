@@ -12,19 +12,6 @@ using namespace gametest;
 
 namespace {
 
-std::vector<CardId> ids(const std::string& codes)
-{
-    std::vector<CardId> parsed;
-    for (const std::string& code : splitCodes(codes))
-        parsed.push_back(parseDealtId(code).value());
-    return parsed;
-}
-
-SimBoard simBoard(const std::string& top, const std::string& middle, const std::string& bottom)
-{
-    return SimBoard::of({ ids(top), ids(middle), ids(bottom) });
-}
-
 // Every card the board does not hold, and the joker when `joker`.
 std::vector<CardId> unseenBy(const SimBoard& board, bool joker = false)
 {

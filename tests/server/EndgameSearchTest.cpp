@@ -9,6 +9,7 @@
 using namespace server::game;
 using gametest::builtinRules;
 using gametest::rules;
+using gametest::simBoard;
 
 namespace {
 
@@ -125,14 +126,6 @@ struct Case {
 // Royalties that fall as the strength rises, so that the joker's best stand-in is not simply the strongest.
 const char* const FALLING = R"({"m_MiddleFlush": 45, "m_LongFlush": 40, "m_LongTrips": 5})";
 
-SimRow rowOf(const std::string& codes, std::uint8_t capacity)
-{
-    SimRow row { {}, 0, capacity };
-    for (const std::string& code : server::game::splitCodes(codes))
-        row.add(code == JOKER ? JOKER_ID : parseCardId(code).value());
-    return row;
-}
-
 }
 
 // The fast search finds the same worth as scoring every finished board, on its own, for each first card,
@@ -202,7 +195,7 @@ TEST(EndgameSearch, GivesTheJokerTheStandInThatPaysMost)
     std::mt19937_64 random(7);
     const RowWorth worth = noisyWorth(model, random);
     for (const auto& rows : boards) {
-        SimBoard board { { rowOf(rows[0], 3), rowOf(rows[1], 5), rowOf(rows[2], 5) } };
+        SimBoard board = simBoard(rows[0], rows[1], rows[2]);
         EveryBoard plain(model, worth, unseen);
         EndgameSearch fast(model, worth, unseen, AVERSION);
         EXPECT_NEAR(fast.expected(board), plain.expected(board), 1e-9) << rows[1] << " over " << rows[2];

@@ -13,7 +13,9 @@
 
 using namespace server::game;
 using gametest::builtinRules;
+using gametest::cardIds;
 using gametest::rules;
+using gametest::simBoard;
 
 namespace {
 
@@ -277,9 +279,7 @@ TEST(GameComputer, AWholeFantasyLandHandGetsTheSettingWorthMost)
     };
     for (const char* dealt : { "AS|KD|QH|JC|9S|8D|7H|6C|5S|4D|3H|2C|2D", "QS|QD|KH|KC|AS|AD|7H|7C|5S|5D|3H|3C|2D",
              "9H|10H|JH|QH|KH|2S|2D|2C|7S|7D|4C|8S|AD" }) {
-        std::vector<CardId> cards;
-        for (const std::string& code : splitCodes(dealt))
-            cards.push_back(parseDealtId(code).value());
+        const std::vector<CardId> cards = cardIds(dealt);
         // Every way to deal the thirteen cards into the rows.
         double most = -1e9;
         for (unsigned bottom = 0; bottom < (1u << 13); ++bottom) {
@@ -330,14 +330,8 @@ TEST(GameComputer, ChoosesFromWhatItMaySeeAndReplaysFromTheSeed)
 TEST(GameComputer, KnownCardsAreSetInOrderWhereAnySettingKeepsIt)
 {
     const ScoreModel model(rules(builtinRules("Wild Joker ")), false);
-    auto ids = [](const std::string& codes) {
-        std::vector<CardId> parsed;
-        for (const std::string& code : splitCodes(codes))
-            parsed.push_back(parseDealtId(code).value());
-        return parsed;
-    };
     auto rank = [&](const std::string& codes) {
-        const std::vector<CardId> c = ids(codes);
+        const std::vector<CardId> c = cardIds(codes);
         return c.size() == 3 ? rankThree(c[0], c[1], c[2]) : rankFive(c[0], c[1], c[2], c[3], c[4]);
     };
     struct Case {
@@ -357,8 +351,8 @@ TEST(GameComputer, KnownCardsAreSetInOrderWhereAnySettingKeepsIt)
         { "AS|AD", "2C|3D|4H|7S", "KS|QD|9C|8H", "5C|6D|JH", true, "" },
     };
     for (const Case& c : cases) {
-        const SimBoard board = SimBoard::of({ ids(c.top), ids(c.middle), ids(c.bottom) });
-        const std::vector<CardId> known = ids(c.known);
+        const SimBoard board = simBoard(c.top, c.middle, c.bottom);
+        const std::vector<CardId> known = cardIds(c.known);
         const KnownFinish best = bestKnownFinish(board, known, FinishJudge { model });
         EXPECT_EQ(best.misset, c.misset) << c.known;
         EXPECT_EQ(best.ranks.isMisset(), c.misset) << c.known;

@@ -5,6 +5,7 @@
 #include "server/game/Game.h"
 #include "server/game/JsonText.h"
 #include "server/game/ScoringRules.h"
+#include "server/game/Simulation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +48,21 @@ inline std::vector<server::game::Card> cards(const std::string& codes)
     for (const std::string& code : server::game::splitCodes(codes))
         parsed.push_back(server::game::parseCard(code).value());
     return parsed;
+}
+
+// Card ids from "|"-joined codes, the joker's among them.
+inline std::vector<server::game::CardId> cardIds(const std::string& codes)
+{
+    std::vector<server::game::CardId> parsed;
+    for (const std::string& code : server::game::splitCodes(codes))
+        parsed.push_back(server::game::parseDealtId(code).value());
+    return parsed;
+}
+
+// A partly filled board of the computer's searches from three "|"-joined rows.
+inline server::game::SimBoard simBoard(const std::string& top, const std::string& middle, const std::string& bottom)
+{
+    return server::game::SimBoard::of({ cardIds(top), cardIds(middle), cardIds(bottom) });
 }
 
 inline server::game::HandValue row(const std::string& codes) { return server::game::evaluateRow(cards(codes)); }
