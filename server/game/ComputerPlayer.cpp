@@ -442,12 +442,13 @@ TurnPlay playEndgame(const ComputerView& view, const ScoreModel& model, TurnSear
 
 }
 
-TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules, const ComputerBudget& budget)
+TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules, const ComputerBudget& given)
 {
     const ScoreModel model(rules, view.lastRound);
     TurnSearch search(view, model);
     if (view.placed() == 0 && view.dealt.size() >= BOARD_SIZE)
         return setFantasyHand(view, model, search);
+    const ComputerBudget budget = view.placed() == 0 ? given.forFirstTurn() : given;
     std::vector<Candidate> candidates = candidatesOf(view);
     if (candidates.empty())
         return {};
@@ -465,14 +466,18 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
         }
         candidates = std::move(kept);
     }
-    // A made hand above a weaker row is how most mis-sets begin: kept only when every placement makes one.
-    std::vector<Candidate> ordered;
-    for (const Candidate& candidate : candidates) {
-        if (madeHandsInOrder(candidate.board, model))
-            ordered.push_back(candidate);
+    // A made hand above a weaker row is how most mis-sets begin. The modelled chance of ending mis-set
+    // weighs that danger outside pineapple; in pineapple, which has no such model, such a placement is
+    // kept only when every placement makes one.
+    if (model.pineapple()) {
+        std::vector<Candidate> ordered;
+        for (const Candidate& candidate : candidates) {
+            if (madeHandsInOrder(candidate.board, model))
+                ordered.push_back(candidate);
+        }
+        if (!ordered.empty())
+            candidates = std::move(ordered);
     }
-    if (!ordered.empty())
-        candidates = std::move(ordered);
     for (Candidate& candidate : candidates)
         candidate.prior = boardPromise(candidate.board, model);
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.prior > b.prior; });

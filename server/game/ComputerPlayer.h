@@ -19,6 +19,14 @@ struct ComputerBudget {
     int simulations { 1200 };
     int candidates { 24 }; // placements kept for simulation after a quick judgement
     double work { 200000 }; // boards a turn's finishes may look at in all, whatever the simulations
+    // The first five cards shape the whole board and can be placed in some two hundred ways, where a
+    // later card has three: that turn keeps more candidates and spends more simulations and work. Later
+    // turns gain next to nothing from more.
+    int firstSimulations { 2400 };
+    int firstCandidates { 48 };
+    double firstWork { 400000 };
+
+    ComputerBudget forFirstTurn() const { return { firstSimulations, firstCandidates, firstWork }; }
 };
 
 // The computer's placement of this turn's cards. Each candidate placement is judged by finishing the
