@@ -448,7 +448,8 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     TurnSearch search(view, model);
     if (view.placed() == 0 && view.dealt.size() >= BOARD_SIZE)
         return setFantasyHand(view, model, search);
-    const ComputerBudget budget = view.placed() == 0 ? given.forFirstTurn() : given;
+    // In pineapple the wider first turn wins points but leaves noticeably more boards mis-set.
+    const ComputerBudget budget = view.placed() == 0 && !model.pineapple() ? given.forFirstTurn() : given;
     std::vector<Candidate> candidates = candidatesOf(view);
     if (candidates.empty())
         return {};

@@ -20,8 +20,8 @@ struct ComputerBudget {
     int candidates { 24 }; // placements kept for simulation after a quick judgement
     double work { 200000 }; // boards a turn's finishes may look at in all, whatever the simulations
     // The first five cards shape the whole board and can be placed in some two hundred ways, where a
-    // later card has three: that turn keeps more candidates and spends more simulations and work. Later
-    // turns gain next to nothing from more.
+    // later card has three: outside pineapple that turn keeps more candidates and spends more simulations
+    // and work. Later turns gain next to nothing from more.
     int firstSimulations { 2400 };
     int firstCandidates { 48 };
     double firstWork { 400000 };
