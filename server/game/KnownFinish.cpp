@@ -1,8 +1,11 @@
 #include "server/game/KnownFinish.h"
 
+#include "server/game/SplitJudge.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 namespace server::game {
 
@@ -11,6 +14,11 @@ namespace {
 constexpr HandRank NO_CAP = 0xffff;
 // A row with the joker is judged once for each card it may stand as.
 constexpr double JOKER_TRIALS = 14;
+// In boards: one last card looked at in a setting whose other rows are known (a few lookups), and one
+// row's strength worked out for a last card.
+constexpr double LAST_CARD_COST = 0.25;
+constexpr double LAST_RANK_COST = 0.5;
+constexpr std::size_t MOST_LAST_CARDS = 8;
 
 // A full row's strength; a joker in it stands as the card that makes the row strongest within `cap`
 // (or weakest when no card keeps it within).
@@ -112,6 +120,130 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
     });
     const bool joker = jokerRow >= 0 || jokerCard;
     best.work = settings * (joker ? JOKER_TRIALS : 1);
+    return best;
+}
+
+namespace {
+
+// A row's strength and its share of the score, for a setting's cards in it.
+struct RowOutcome {
+    HandRank rank;
+    SplitJudge::Share share;
+};
+
+}
+
+KnownFinish bestFinishBeforeLast(const SimBoard& board, std::span<const CardId> cards, std::span<const CardId> lastCards,
+    const FinishJudge& judge, double missetAversion)
+{
+    const HandTables& tables = HandTables::get();
+    const SplitJudge split(judge);
+    const std::size_t outcomes = std::min(lastCards.size(), MOST_LAST_CARDS);
+    const std::size_t count = cards.size() + 1;
+    // The place left is a card of its own in the pool, the last: each last card makes a pool of its own.
+    const unsigned all = (1u << count) - 1, hole = 1u << cards.size();
+    std::array<std::array<CardId, BOARD_SIZE>, MOST_LAST_CARDS> pools;
+    for (std::size_t outcome = 0; outcome < outcomes; ++outcome) {
+        std::copy(cards.begin(), cards.end(), pools[outcome].begin());
+        pools[outcome][cards.size()] = lastCards[outcome];
+    }
+    auto pool = [&](std::size_t outcome) { return std::span<const CardId>(pools[outcome].data(), count); };
+    unsigned jokerCard = 0, jokerLast = 0;
+    for (std::size_t index = 0; index < cards.size(); ++index)
+        jokerCard |= cards[index] == JOKER_ID ? 1u << index : 0;
+    for (std::size_t outcome = 0; outcome < outcomes; ++outcome)
+        jokerLast |= lastCards[outcome] == JOKER_ID ? 1u << outcome : 0;
+    const int jokerRow = board.jokerRow();
+    const bool noJoker = jokerRow < 0 && !jokerCard && !jokerLast;
+    auto holdsJoker = [&](int rowIndex, unsigned subset, std::size_t outcome) {
+        return rowIndex == jokerRow || (subset & jokerCard) || ((subset & hole) && (jokerLast >> outcome & 1));
+    };
+    double ranked = 0;
+    auto outcomeOf = [&](const SimRow& row, int rowIndex, unsigned subset, std::size_t outcome) {
+        ++ranked;
+        const HandRank rank = rankWith(row, pool(outcome), subset, NO_CAP, tables);
+        return RowOutcome { rank, split.share(rowIndex, rank) };
+    };
+
+    // The middle and top rows' outcomes by subset: one for a subset without the place left, one for each
+    // last card for a subset with it. Rows holding the joker are ranked setting by setting instead.
+    const std::size_t slots = std::size_t { 1 } << cards.size();
+    auto slotOf = [&](unsigned subset, std::size_t outcome) {
+        return (subset & hole) ? slots + (subset & ~hole) * outcomes + outcome : subset;
+    };
+    auto cacheRow = [&](int rowIndex) {
+        auto cached = std::make_unique_for_overwrite<RowOutcome[]>(slots * (outcomes + 1));
+        const SimRow& row = board.rows[rowIndex];
+        forEachSubset(all, row.capacity - row.size, [&](unsigned subset) {
+            for (std::size_t outcome = 0; outcome < ((subset & hole) ? outcomes : 1); ++outcome) {
+                if (!holdsJoker(rowIndex, subset, outcome))
+                    cached[slotOf(subset, outcome)] = outcomeOf(row, rowIndex, subset, outcome);
+            }
+        });
+        return cached;
+    };
+    const auto middleRows = cacheRow(MIDDLE), topRows = cacheRow(SHORT);
+
+    const SimRow& bottom = board.rows[LONG];
+    const SimRow& middle = board.rows[MIDDLE];
+    const SimRow& top = board.rows[SHORT];
+    const double missetValue = split.misset() - missetAversion;
+    KnownFinish best;
+    double settings = 0, looks = 0, jokerLooks = 0;
+    forEachSubset(all, bottom.capacity - bottom.size, [&](unsigned bottomCards) {
+        const bool bottomOpen = bottomCards & hole;
+        std::array<RowOutcome, MOST_LAST_CARDS> bottomRows;
+        for (std::size_t outcome = 0; outcome < (bottomOpen ? outcomes : 1); ++outcome) {
+            if (!holdsJoker(LONG, bottomCards, outcome))
+                bottomRows[outcome] = outcomeOf(bottom, LONG, bottomCards, outcome);
+        }
+        const unsigned rest = all & ~bottomCards;
+        forEachSubset(rest, middle.capacity - middle.size, [&](unsigned middleCards) {
+            const unsigned topCards = rest & ~middleCards;
+            ++settings;
+            // The two rows the last card does not go to, out of order with each other: mis-set whatever it is.
+            if (noJoker) {
+                const HandRank lower = bottomOpen ? middleRows[slotOf(middleCards, 0)].rank : bottomRows[0].rank;
+                const HandRank upper = (topCards & hole) ? middleRows[slotOf(middleCards, 0)].rank : topRows[slotOf(topCards, 0)].rank;
+                if (upper > lower) {
+                    if (missetValue > best.value)
+                        best = KnownFinish { missetValue, true, BoardRanks { { upper, lower, lower } } };
+                    return;
+                }
+            }
+            double total = 0;
+            std::size_t missets = 0;
+            BoardRanks first;
+            for (std::size_t outcome = 0; outcome < outcomes; ++outcome) {
+                BoardRanks ranks;
+                double value;
+                if (holdsJoker(LONG, bottomCards, outcome) || holdsJoker(MIDDLE, middleCards, outcome) || holdsJoker(SHORT, topCards, outcome)) {
+                    ++jokerLooks;
+                    ranks.rows[LONG] = rankWith(bottom, pool(outcome), bottomCards, NO_CAP, tables);
+                    ranks.rows[MIDDLE] = rankWith(middle, pool(outcome), middleCards, ranks.rows[LONG], tables);
+                    ranks.rows[SHORT] = rankWith(top, pool(outcome), topCards, ranks.rows[MIDDLE], tables);
+                    value = ranks.isMisset() ? missetValue : judge(ranks);
+                } else {
+                    ++looks;
+                    const RowOutcome& low = bottomRows[bottomOpen ? outcome : 0];
+                    const RowOutcome& mid = middleRows[slotOf(middleCards, outcome)];
+                    const RowOutcome& high = topRows[slotOf(topCards, outcome)];
+                    ranks = BoardRanks { { high.rank, mid.rank, low.rank } };
+                    value = ranks.isMisset() ? missetValue
+                                             : split.inOrder(high.share.points + mid.share.points + low.share.points,
+                                                   high.share.wins + mid.share.wins + low.share.wins, high.share.entry, ranks);
+                }
+                if (outcome == 0)
+                    first = ranks;
+                total += value;
+                missets += ranks.isMisset() ? 1 : 0;
+            }
+            const double value = total / static_cast<double>(outcomes);
+            if (value > best.value)
+                best = KnownFinish { value, 2 * missets > outcomes, first };
+        });
+    });
+    best.work = settings + LAST_CARD_COST * looks + LAST_RANK_COST * ranked + JOKER_TRIALS * jokerLooks;
     return best;
 }
 

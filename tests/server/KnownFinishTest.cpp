@@ -62,6 +62,46 @@ double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const 
     return best;
 }
 
+// The best setting of `cards` into all the free places but one, found by trying every way of dealing
+// them, each judged on average over `lastCards` in the place left.
+double bruteBestBeforeLast(const SimBoard& board, const std::vector<CardId>& cards, const std::vector<CardId>& lastCards,
+    const FinishJudge& judge, double missetAversion)
+{
+    double best = -1e18;
+    int ways = 1;
+    for (std::size_t index = 0; index < cards.size(); ++index)
+        ways *= 3;
+    for (int way = 0; way < ways; ++way) {
+        std::array<std::vector<CardId>, 3> rows;
+        for (int row = SHORT; row <= LONG; ++row)
+            rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
+        for (std::size_t index = 0, digits = static_cast<std::size_t>(way); index < cards.size(); ++index, digits /= 3)
+            rows[digits % 3].push_back(cards[index]);
+        const std::array<std::size_t, 3> capacity { 3, 5, 5 };
+        int open = -1, over = 0;
+        for (int row = SHORT; row <= LONG; ++row) {
+            if (rows[row].size() + 1 == capacity[row])
+                open = row;
+            else if (rows[row].size() != capacity[row])
+                ++over;
+        }
+        if (open < 0 || over)
+            continue;
+        double total = 0;
+        for (CardId last : lastCards) {
+            std::array<std::vector<CardId>, 3> finished = rows;
+            finished[open].push_back(last);
+            BoardRanks ranks;
+            ranks.rows[LONG] = rowRank(finished[LONG], NONE);
+            ranks.rows[MIDDLE] = rowRank(finished[MIDDLE], ranks.rows[LONG]);
+            ranks.rows[SHORT] = rowRank(finished[SHORT], ranks.rows[MIDDLE]);
+            total += judge(ranks) - (ranks.isMisset() ? missetAversion : 0);
+        }
+        best = std::max(best, total / static_cast<double>(lastCards.size()));
+    }
+    return best;
+}
+
 // A board with `free` places left and the cards to come, dealt at random (with the joker when `joker`).
 std::pair<SimBoard, std::vector<CardId>> randomFinish(std::mt19937& random, int free, bool joker)
 {
@@ -114,6 +154,54 @@ TEST(KnownFinish, FindsTheBestOfEverySettingOnRandomBoards)
                     EXPECT_DOUBLE_EQ(best.value, bruteBest(board, cards, judge));
                     EXPECT_DOUBLE_EQ(judge(best.ranks), best.value);
                     EXPECT_EQ(best.misset, best.ranks.isMisset());
+                }
+            }
+        }
+    }
+}
+
+// Setting all but the last card, by row shares and cached rows, must find what trying every setting
+// against every last card finds: random boards and last cards, with and without the joker, under each
+// judge, against finished boards that are in order, mis-set and in fantasy land.
+TEST(KnownFinish, SetsAllButTheLastCardAsTryingEverySettingDoes)
+{
+    std::mt19937 random(20261229);
+    for (const char* rulesName : { "Default", "Wild Joker " }) {
+        const ScoreModel model(rules(builtinRules(rulesName)), false);
+        const bool joker = model.jokers();
+        RowWorth worth;
+        for (int row = SHORT; row <= LONG; ++row) {
+            for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
+                worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
+        }
+        for (int free = 2; free <= 9; ++free) {
+            for (int trial = 0; trial < 8; ++trial) {
+                auto [board, cards] = randomFinish(random, free, joker);
+                cards.pop_back();
+                // Last cards from those not yet seen, the joker among them now and then.
+                std::vector<CardId> lastCards;
+                for (CardId card = 0; card < CARD_IDS && lastCards.size() < 1 + static_cast<std::size_t>(trial % 6); card = static_cast<CardId>(card + 1 + random() % 9)) {
+                    bool seen = std::find(cards.begin(), cards.end(), card) != cards.end();
+                    for (const SimRow& row : board.rows)
+                        seen = seen || std::find(row.cards.begin(), row.cards.begin() + row.size, card) != row.cards.begin() + row.size;
+                    if (!seen)
+                        lastCards.push_back(card);
+                }
+                ASSERT_FALSE(lastCards.empty());
+                if (joker && trial % 3 == 0 && board.jokerRow() < 0 && std::find(cards.begin(), cards.end(), JOKER_ID) == cards.end())
+                    lastCards.back() = JOKER_ID;
+                const auto [theirsBoard, theirsCards] = randomFinish(random, 0, false);
+                BoardRanks theirs { { rankThree(theirsBoard.rows[SHORT].cards[0], theirsBoard.rows[SHORT].cards[1], theirsBoard.rows[SHORT].cards[2]),
+                    plainRank({ theirsBoard.rows[MIDDLE].cards.begin(), theirsBoard.rows[MIDDLE].cards.end() }),
+                    plainRank({ theirsBoard.rows[LONG].cards.begin(), theirsBoard.rows[LONG].cards.end() }) } };
+                const BoardRanks theirsMisset { { theirs.rows[LONG], theirs.rows[MIDDLE], 0 } };
+                const double aversion = 1 + trial;
+                for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, &theirs, true },
+                         FinishJudge { model, true, &theirs },                          FinishJudge { model, false, &theirsMisset }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
+                    SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << ", " << lastCards.size() << " last cards"
+                                                    << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
+                    const KnownFinish best = bestFinishBeforeLast(board, cards, lastCards, judge, aversion);
+                    EXPECT_DOUBLE_EQ(best.value, bruteBestBeforeLast(board, cards, lastCards, judge, aversion));
                 }
             }
         }
