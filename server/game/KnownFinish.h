@@ -82,7 +82,8 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
 // may finish it: `cards` (one fewer than the free places) set so that the finish is worth most on
 // average over `lastCards`, each as likely to fill the place left, a mis-set held `missetAversion` below
 // its score. The value is that average; `misset` says most of the last cards mis-set the setting, and
-// `ranks` is its finish with the first of them. At most 9 free places and 8 last cards.
+// `ranks` is its finish with the first of them. One last card at least; the first 8 count. Beyond 9 free
+// places the finish knows the first last card.
 KnownFinish bestFinishBeforeLast(const SimBoard& board, std::span<const CardId> cards, std::span<const CardId> lastCards,
     const FinishJudge& judge, double missetAversion);
 

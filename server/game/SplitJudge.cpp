@@ -6,9 +6,27 @@ SplitJudge::SplitJudge(const FinishJudge& judge)
     : m_judge(judge)
     , m_rules(judge.model.rules())
     , m_misset(judge.missetValue())
+    , m_fantasy(judge.model.fantasyWorth())
+    , m_lose(judge.model.rules().fantasyLandLose)
+    , m_inFantasyLand(judge.inFantasyLand)
 {
+    // Fantasy land is earned outside it by a top row from some strength up: found once, by halving.
+    HandRank low = 0, high = static_cast<HandRank>(HandTables::get().rankCount());
+    while (low < high) {
+        const HandRank middle = static_cast<HandRank>((low + high) / 2);
+        if (judge.model.earnsFantasyLand(BoardRanks { { middle, middle, middle } }, false))
+            high = middle;
+        else
+            low = static_cast<HandRank>(middle + 1);
+    }
+    m_entryFrom = judge.inFantasyLand ? static_cast<HandRank>(HandTables::get().rankCount()) : low;
     if (!judge.theirs)
         return;
+    // Against the other board the rows score, and a player who wins or loses them all is scooped.
+    m_scoop[0] = -m_rules.scoop;
+    m_scoop[6] = m_rules.scoop;
+    m_loseFactored = judge.inFantasyLand;
+    m_winFactored = judge.theirsInFantasyLand;
     m_theirsMisset = judge.theirs->isMisset();
     for (int row = SHORT; row <= LONG; ++row)
         m_theirRoyalty[row] = m_rules.royalty(row, judge.theirs->rows[row]);
@@ -18,7 +36,7 @@ SplitJudge::SplitJudge(const FinishJudge& judge)
 SplitJudge::Share SplitJudge::share(int row, HandRank rank) const
 {
     Share share {};
-    share.entry = row == SHORT && !m_judge.inFantasyLand && m_judge.model.earnsFantasyLand(BoardRanks { { rank, rank, rank } }, false);
+    share.entry = row == SHORT && rank >= m_entryFrom;
     const int royalty = m_rules.royalty(row, rank);
     if (!m_judge.theirs) {
         share.points = m_judge.worth ? (*m_judge.worth)[row][rank] : royalty;
@@ -38,18 +56,6 @@ SplitJudge::Share SplitJudge::share(int row, HandRank rank) const
         points -= m_theirRoyalty[row];
     share.points = points;
     return share;
-}
-
-double SplitJudge::inOrder(double points, int wins, bool entry, const BoardRanks& ranks) const
-{
-    const bool earns = m_judge.inFantasyLand ? m_judge.model.earnsFantasyLand(ranks, true) : entry;
-    const double fantasy = earns ? m_judge.model.fantasyWorth() : 0;
-    if (!m_judge.theirs)
-        return fantasy + points;
-    double total = points + (wins == 3 ? m_rules.scoop : wins == -3 ? -m_rules.scoop : 0);
-    if ((m_judge.inFantasyLand && total < 0) || (m_judge.theirsInFantasyLand && total > 0))
-        total *= m_rules.fantasyLandLose;
-    return total + fantasy - m_theirFantasy;
 }
 
 }
