@@ -187,11 +187,11 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
         const TarrowindHand& hand = *outcome.game.hand(player);
         return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
     };
-    // The creator's king-high top and ace-high middle beat the other board's ten-high and queen-high;
+    // The creator's king-high top and ace-high middle beat the other board's jack-high and queen-high;
     // its spade flush loses to the sixes full of fours (1 + 1 - 1, no scoop). Royalties count on
     // losing rows too: the flush's 4 for the creator, the full house's 6 for the other board.
-    ASSERT_EQ(rowsOf(CREATOR), "8H|KD|3D / 5C|KC|QC|AD|8D / 2S|KS|QS|4S|7S");
-    ASSERT_EQ(rowsOf(INVITED), "10D|7C|3H / QD|10H|5D|JS|2D / 6C|6S|4C|6D|4D");
+    ASSERT_EQ(rowsOf(CREATOR), "KD|3D|8D / 5C|KC|8H|QC|AD / 2S|KS|QS|4S|7S");
+    ASSERT_EQ(rowsOf(INVITED), "JS|10D|7C / QD|10H|5D|3H|2D / 6C|6S|4C|6D|4D");
     EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
         "creator":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":1,"longHandStandard":-1,
             "shortHand":0,"middleHand":0,"longHand":4,"punishmentBonus":false,"roundFinal":-1,"fantasy":false},
