@@ -38,10 +38,10 @@ HandRank rowRank(std::vector<CardId> cards, HandRank cap)
     return best == NONE ? lowest : best;
 }
 
-// The best finish found by trying every way to deal `cards` into the free places.
-double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const FinishJudge& judge)
+// Calls `visit(rows)` with every way to deal `cards` into the board's rows, whatever their sizes then.
+template <typename Visit>
+void forEachDealing(const SimBoard& board, const std::vector<CardId>& cards, Visit visit)
 {
-    double best = -1e18;
     int ways = 1;
     for (std::size_t index = 0; index < cards.size(); ++index)
         ways *= 3;
@@ -51,14 +51,31 @@ double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const 
             rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
         for (std::size_t index = 0, digits = static_cast<std::size_t>(way); index < cards.size(); ++index, digits /= 3)
             rows[digits % 3].push_back(cards[index]);
-        if (rows[SHORT].size() != 3 || rows[MIDDLE].size() != 5 || rows[LONG].size() != 5)
-            continue;
-        BoardRanks ranks;
-        ranks.rows[LONG] = rowRank(rows[LONG], NONE);
-        ranks.rows[MIDDLE] = rowRank(rows[MIDDLE], ranks.rows[LONG]);
-        ranks.rows[SHORT] = rowRank(rows[SHORT], ranks.rows[MIDDLE]);
-        best = std::max(best, judge(ranks));
+        visit(rows);
     }
+}
+
+// Full rows' strengths, a joker standing row by row from the bottom as the strongest card that keeps
+// its row below the one under it.
+BoardRanks ranksOf(const std::array<std::vector<CardId>, 3>& rows)
+{
+    BoardRanks ranks;
+    ranks.rows[LONG] = rowRank(rows[LONG], NONE);
+    ranks.rows[MIDDLE] = rowRank(rows[MIDDLE], ranks.rows[LONG]);
+    ranks.rows[SHORT] = rowRank(rows[SHORT], ranks.rows[MIDDLE]);
+    return ranks;
+}
+
+constexpr std::array<std::size_t, 3> CAPACITY { 3, 5, 5 };
+
+// The best finish found by trying every way to deal `cards` into the free places.
+double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const FinishJudge& judge)
+{
+    double best = -1e18;
+    forEachDealing(board, cards, [&](const std::array<std::vector<CardId>, 3>& rows) {
+        if (rows[SHORT].size() == CAPACITY[SHORT] && rows[MIDDLE].size() == CAPACITY[MIDDLE] && rows[LONG].size() == CAPACITY[LONG])
+            best = std::max(best, judge(ranksOf(rows)));
+    });
     return best;
 }
 
@@ -68,38 +85,37 @@ double bruteBestBeforeLast(const SimBoard& board, const std::vector<CardId>& car
     const FinishJudge& judge, double missetAversion)
 {
     double best = -1e18;
-    int ways = 1;
-    for (std::size_t index = 0; index < cards.size(); ++index)
-        ways *= 3;
-    for (int way = 0; way < ways; ++way) {
-        std::array<std::vector<CardId>, 3> rows;
-        for (int row = SHORT; row <= LONG; ++row)
-            rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
-        for (std::size_t index = 0, digits = static_cast<std::size_t>(way); index < cards.size(); ++index, digits /= 3)
-            rows[digits % 3].push_back(cards[index]);
-        const std::array<std::size_t, 3> capacity { 3, 5, 5 };
+    forEachDealing(board, cards, [&](const std::array<std::vector<CardId>, 3>& rows) {
         int open = -1, over = 0;
         for (int row = SHORT; row <= LONG; ++row) {
-            if (rows[row].size() + 1 == capacity[row])
+            if (rows[row].size() + 1 == CAPACITY[row])
                 open = row;
-            else if (rows[row].size() != capacity[row])
+            else if (rows[row].size() != CAPACITY[row])
                 ++over;
         }
         if (open < 0 || over)
-            continue;
+            return;
         double total = 0;
         for (CardId last : lastCards) {
             std::array<std::vector<CardId>, 3> finished = rows;
             finished[open].push_back(last);
-            BoardRanks ranks;
-            ranks.rows[LONG] = rowRank(finished[LONG], NONE);
-            ranks.rows[MIDDLE] = rowRank(finished[MIDDLE], ranks.rows[LONG]);
-            ranks.rows[SHORT] = rowRank(finished[SHORT], ranks.rows[MIDDLE]);
+            const BoardRanks ranks = ranksOf(finished);
             total += judge(ranks) - (ranks.isMisset() ? missetAversion : 0);
         }
         best = std::max(best, total / static_cast<double>(lastCards.size()));
-    }
+    });
     return best;
+}
+
+// Row worths that rise with strength, the middle's and top's faster, so order costs something.
+RowWorth risingWorth()
+{
+    RowWorth worth;
+    for (int row = SHORT; row <= LONG; ++row) {
+        for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
+            worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
+    }
+    return worth;
 }
 
 // A board with `free` places left and the cards to come, dealt at random (with the joker when `joker`).
@@ -125,6 +141,16 @@ std::pair<SimBoard, std::vector<CardId>> randomFinish(std::mt19937& random, int 
     return { board, std::vector<CardId>(deck.begin() + static_cast<long>(next), deck.begin() + static_cast<long>(next + free)) };
 }
 
+// The other board, finished at random without the joker.
+BoardRanks randomFinished(std::mt19937& random)
+{
+    const SimBoard board = randomFinish(random, 0, false).first;
+    std::array<std::vector<CardId>, 3> rows;
+    for (int row = SHORT; row <= LONG; ++row)
+        rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
+    return ranksOf(rows);
+}
+
 }
 
 // The fastest finish must still be the best one: checked on random boards against every way of
@@ -135,19 +161,11 @@ TEST(KnownFinish, FindsTheBestOfEverySettingOnRandomBoards)
     for (const char* rulesName : { "Default", "Wild Joker " }) {
         const ScoreModel model(rules(builtinRules(rulesName)), false);
         const bool joker = model.jokers();
-        // Row worths that rise with strength, the middle's and top's faster, so order costs something.
-        RowWorth worth;
-        for (int row = SHORT; row <= LONG; ++row) {
-            for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
-                worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
-        }
+        const RowWorth worth = risingWorth();
         for (int free = 1; free <= 8; ++free) {
             for (int trial = 0; trial < 12; ++trial) {
                 const auto [board, cards] = randomFinish(random, free, joker);
-                const auto [theirsBoard, theirsCards] = randomFinish(random, 0, false);
-                const BoardRanks theirs { { rankThree(theirsBoard.rows[SHORT].cards[0], theirsBoard.rows[SHORT].cards[1], theirsBoard.rows[SHORT].cards[2]),
-                    plainRank({ theirsBoard.rows[MIDDLE].cards.begin(), theirsBoard.rows[MIDDLE].cards.end() }),
-                    plainRank({ theirsBoard.rows[LONG].cards.begin(), theirsBoard.rows[LONG].cards.end() }) } };
+                const BoardRanks theirs = randomFinished(random);
                 for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
                     const KnownFinish best = bestKnownFinish(board, cards, judge);
                     SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
@@ -169,11 +187,7 @@ TEST(KnownFinish, SetsAllButTheLastCardAsTryingEverySettingDoes)
     for (const char* rulesName : { "Default", "Wild Joker " }) {
         const ScoreModel model(rules(builtinRules(rulesName)), false);
         const bool joker = model.jokers();
-        RowWorth worth;
-        for (int row = SHORT; row <= LONG; ++row) {
-            for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
-                worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
-        }
+        const RowWorth worth = risingWorth();
         for (int free = 2; free <= 9; ++free) {
             for (int trial = 0; trial < 8; ++trial) {
                 auto [board, cards] = randomFinish(random, free, joker);
@@ -190,14 +204,11 @@ TEST(KnownFinish, SetsAllButTheLastCardAsTryingEverySettingDoes)
                 ASSERT_FALSE(lastCards.empty());
                 if (joker && trial % 3 == 0 && board.jokerRow() < 0 && std::find(cards.begin(), cards.end(), JOKER_ID) == cards.end())
                     lastCards.back() = JOKER_ID;
-                const auto [theirsBoard, theirsCards] = randomFinish(random, 0, false);
-                BoardRanks theirs { { rankThree(theirsBoard.rows[SHORT].cards[0], theirsBoard.rows[SHORT].cards[1], theirsBoard.rows[SHORT].cards[2]),
-                    plainRank({ theirsBoard.rows[MIDDLE].cards.begin(), theirsBoard.rows[MIDDLE].cards.end() }),
-                    plainRank({ theirsBoard.rows[LONG].cards.begin(), theirsBoard.rows[LONG].cards.end() }) } };
+                const BoardRanks theirs = randomFinished(random);
                 const BoardRanks theirsMisset { { theirs.rows[LONG], theirs.rows[MIDDLE], 0 } };
                 const double aversion = 1 + trial;
                 for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, &theirs, true },
-                         FinishJudge { model, true, &theirs },                          FinishJudge { model, false, &theirsMisset }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
+                         FinishJudge { model, true, &theirs }, FinishJudge { model, false, &theirsMisset }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
                     SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << ", " << lastCards.size() << " last cards"
                                                     << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
                     const KnownFinish best = bestFinishBeforeLast(board, cards, lastCards, judge, aversion);
