@@ -289,20 +289,17 @@ private:
     }
 
     // Cards the last free place may get, as far as a player who has seen all its others can tell: drawn
-    // for the `sample`th deal from the unseen cards but those. Returns how many there are.
+    // for the `sample`th deal from the unseen cards but those, by drawing again when one of those comes.
+    // Returns how many there are.
     std::size_t imaginedLastCards(const Kept& mine, int sample, std::array<CardId, HONEST_LAST_CARDS>& into) const
     {
-        std::vector<CardId> pool;
         const auto known = mine.cards.begin() + static_cast<long>(mine.count - 1);
-        for (CardId card : m_unseen) {
-            if (std::find(mine.cards.begin(), known, card) == known)
-                pool.push_back(card);
-        }
-        const std::size_t count = std::min(pool.size(), into.size());
-        const std::uint64_t seed = mix(m_seed ^ 0x6a09e667f3bcc909ull) + static_cast<std::uint64_t>(sample) * 0x9e3779b9ull;
-        for (std::size_t index = 0; index < count; ++index) {
-            std::swap(pool[index], pool[index + mix(seed + index) % (pool.size() - index)]);
-            into[index] = pool[index];
+        const std::size_t count = std::min(into.size(), m_unseen.size() - (mine.count - 1));
+        std::uint64_t draw = mix(m_seed ^ 0x6a09e667f3bcc909ull) + static_cast<std::uint64_t>(sample) * 0x9e3779b9ull;
+        for (std::size_t got = 0; got < count;) {
+            const CardId card = m_unseen[mix(draw++) % m_unseen.size()];
+            if (std::find(mine.cards.begin(), known, card) == known && std::find(into.begin(), into.begin() + static_cast<long>(got), card) == into.begin() + static_cast<long>(got))
+                into[got++] = card;
         }
         return count;
     }

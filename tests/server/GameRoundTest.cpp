@@ -187,16 +187,16 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
         const TarrowindHand& hand = *outcome.game.hand(player);
         return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
     };
-    // The creator's king-high top and ace-high middle beat the other board's jack-high and queen-high;
-    // its spade flush loses to the sixes full of fours (1 + 1 - 1, no scoop). Royalties count on
-    // losing rows too: the flush's 4 for the creator, the full house's 6 for the other board.
-    ASSERT_EQ(rowsOf(CREATOR), "KD|3D|8D / 5C|KC|8H|QC|AD / 2S|KS|QS|4S|7S");
-    ASSERT_EQ(rowsOf(INVITED), "JS|10D|7C / QD|10H|5D|3H|2D / 6C|6S|4C|6D|4D");
+    // The creator's queen-high top beats the other board's jack-high; its king-high middle loses to a
+    // pair of fours and its pair of kings at the bottom to three sixes (1 - 1 - 1, no scoop). No row
+    // earns a royalty: trips pay nothing at the bottom, nor pairs in the middle.
+    ASSERT_EQ(rowsOf(CREATOR), "8H|QC|7S / 5C|4S|KC|3D|8D / 2S|KS|QS|KD|AD");
+    ASSERT_EQ(rowsOf(INVITED), "10H|JS|7C / QD|5D|4C|4D|3H / 6C|6S|10D|6D|2D");
     EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
-        "creator":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":1,"longHandStandard":-1,
-            "shortHand":0,"middleHand":0,"longHand":4,"punishmentBonus":false,"roundFinal":-1,"fantasy":false},
-        "invited":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":-1,"longHandStandard":1,
-            "shortHand":0,"middleHand":0,"longHand":6,"punishmentBonus":false,"roundFinal":1,"fantasy":false}})"));
+        "creator":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":-1,"longHandStandard":-1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-1,"fantasy":false},
+        "invited":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":1,"longHandStandard":1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":1,"fantasy":false}})"));
     EXPECT_EQ(outcome.game.total(CREATOR), -1);
     EXPECT_EQ(outcome.game.total(INVITED), 1);
 }
