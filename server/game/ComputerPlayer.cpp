@@ -213,7 +213,7 @@ public:
         if (theirs)
             judge.theirs = &*theirs;
         m_work += FINISH_OVERHEAD;
-        if (setsBeforeLast(board, mine)) {
+        if (setsBeforeLast(board)) {
             // Not knowing its last card, the finish weighs the risk of its setting itself.
             std::array<CardId, HONEST_LAST_CARDS> lastCards {};
             const std::size_t count = imaginedLastCards(mine, sample, lastCards);
@@ -278,14 +278,13 @@ private:
         std::span<const CardId> span() const { return { cards.data(), count }; }
     };
 
-    // Whether the finish sets all but its last card: one card a turn, with the joker neither on the board
-    // nor among its cards (a row holding it takes many strengths, which this finish pays for card by card).
-    bool setsBeforeLast(const SimBoard& board, const Kept& mine) const
+    // Whether the finish sets all but its last card: one card a turn, without the joker. A row that may
+    // hold it takes many strengths, which this finish pays for card by card: under the joker rules it
+    // costs more finishes than it gains.
+    bool setsBeforeLast(const SimBoard& board) const
     {
         const int free = BOARD_SIZE - board.placed();
-        const auto kept = mine.cards.begin() + static_cast<long>(mine.count);
-        return !m_model.pineapple() && free >= HONEST_FEWEST_FREE && free <= HONEST_MOST_FREE && board.jokerRow() < 0
-            && std::find(mine.cards.begin(), kept, JOKER_ID) == kept;
+        return !m_model.pineapple() && !m_model.jokers() && free >= HONEST_FEWEST_FREE && free <= HONEST_MOST_FREE;
     }
 
     // Cards the last free place may get, as far as a player who has seen all its others can tell: drawn
