@@ -297,7 +297,8 @@ private:
         std::uint64_t draw = mix(m_seed ^ 0x6a09e667f3bcc909ull) + static_cast<std::uint64_t>(sample) * 0x9e3779b9ull;
         for (std::size_t got = 0; got < count;) {
             const CardId card = m_unseen[mix(draw++) % m_unseen.size()];
-            if (std::find(mine.cards.begin(), known, card) == known && std::find(into.begin(), into.begin() + static_cast<long>(got), card) == into.begin() + static_cast<long>(got))
+            const auto drawn = into.begin() + static_cast<long>(got);
+            if (std::find(mine.cards.begin(), known, card) == known && std::find(into.begin(), drawn, card) == drawn)
                 into[got++] = card;
         }
         return count;
