@@ -38,6 +38,15 @@ constexpr double MISSET_AVERSION = 100;
 constexpr double PINEAPPLE_MISSET_AVERSION = 24;
 // Held against an imagined finish whose cards, played as they come by the quick policy, end mis-set.
 constexpr double FRAGILE_AVERSION = 2;
+// Imagined finishes with this many free places set all their cards but the last knowing only a few cards
+// the last place may get, as a player placing cards as they come must: less sure of a risky setting
+// than one knowing every card.
+constexpr int HONEST_FEWEST_FREE = 5;
+constexpr int HONEST_MOST_FREE = 8;
+constexpr std::size_t HONEST_LAST_CARDS = 3;
+// Held against each of those last cards that mis-sets the finish, beyond its score: the cards before it
+// are still set knowing what comes.
+constexpr double HONEST_MISSET_AVERSION = 150;
 // Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
 // finishes of the turns before hold it against theirs.
 constexpr double ENDGAME_MISSET_AVERSION = 8;
@@ -189,7 +198,8 @@ public:
 
     // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards: this board
     // set as well as it can be knowing the cards it keeps (in pineapple the quick policy chooses what
-    // each turn throws away), the other played by the quick policy as its cards come.
+    // each turn throws away), or with some free places all but its last card, the other played by the
+    // quick policy as its cards come.
     double finish(const SimBoard& board, int sample)
     {
         const std::vector<CardId>& deck = deal(sample);
@@ -199,10 +209,19 @@ public:
             return 0;
         FinishJudge judge { m_model, m_view.fantasy };
         judge.theirsInFantasyLand = m_view.opponentFantasy;
-        const std::optional<BoardRanks> theirs = opponentPlayed(deck, next);
+        const std::optional<BoardRanks> theirs = opponentOnDeal(sample, deck, next);
         if (theirs)
             judge.theirs = &*theirs;
         m_work += FINISH_OVERHEAD;
+        if (setsBeforeLast(board)) {
+            // Not knowing its last card, the finish weighs the risk of its setting itself.
+            std::array<CardId, HONEST_LAST_CARDS> lastCards {};
+            const std::size_t count = imaginedLastCards(mine, sample, lastCards);
+            const KnownFinish honest = bestFinishBeforeLast(board, mine.span().first(mine.count - 1),
+                std::span<const CardId>(lastCards.data(), count), judge, HONEST_MISSET_AVERSION);
+            m_work += honest.work;
+            return honest.value;
+        }
         const KnownFinish best = bestKnownFinish(board, mine.span(), judge);
         m_work += best.work;
         if (m_model.pineapple())
@@ -238,6 +257,19 @@ private:
         return finishBoard(played, m_model, m_view.opponentFantasy).ranks;
     }
 
+    // The other board's finish on the `sample`th deal, played once for every candidate that meets it
+    // there: they all keep as many cards of the deal, so the other board gets the same ones.
+    std::optional<BoardRanks> opponentOnDeal(int sample, const std::vector<CardId>& deck, std::size_t next)
+    {
+        const std::size_t index = static_cast<std::size_t>(sample);
+        if (m_opponentFinishes.size() <= index)
+            m_opponentFinishes.resize(index + 1);
+        std::optional<OpponentFinish>& known = m_opponentFinishes[index];
+        if (!known || known->from != next)
+            known = OpponentFinish { next, opponentPlayed(deck, next) };
+        return known->ranks;
+    }
+
     double policyCardCost() const { return POLICY_CARD_COST * (m_model.pineapple() ? 3 : 1); }
 
     struct Kept {
@@ -245,6 +277,32 @@ private:
         std::size_t count { 0 };
         std::span<const CardId> span() const { return { cards.data(), count }; }
     };
+
+    // Whether the finish sets all but its last card: one card a turn, without the joker. A row that may
+    // hold it takes many strengths, which this finish pays for card by card: under the joker rules it
+    // costs more finishes than it gains.
+    bool setsBeforeLast(const SimBoard& board) const
+    {
+        const int free = BOARD_SIZE - board.placed();
+        return !m_model.pineapple() && !m_model.jokers() && free >= HONEST_FEWEST_FREE && free <= HONEST_MOST_FREE;
+    }
+
+    // Cards the last free place may get, as far as a player who has seen all its others can tell: drawn
+    // for the `sample`th deal from the unseen cards but those, by drawing again when one of those comes.
+    // Returns how many there are.
+    std::size_t imaginedLastCards(const Kept& mine, int sample, std::array<CardId, HONEST_LAST_CARDS>& into) const
+    {
+        const auto known = mine.cards.begin() + static_cast<long>(mine.count - 1);
+        const std::size_t count = std::min(into.size(), m_unseen.size() - (mine.count - 1));
+        std::uint64_t draw = mix(m_seed ^ 0x6a09e667f3bcc909ull) + static_cast<std::uint64_t>(sample) * 0x9e3779b9ull;
+        for (std::size_t got = 0; got < count;) {
+            const CardId card = m_unseen[mix(draw++) % m_unseen.size()];
+            const auto drawn = into.begin() + static_cast<long>(got);
+            if (std::find(mine.cards.begin(), known, card) == known && std::find(into.begin(), drawn, card) == drawn)
+                into[got++] = card;
+        }
+        return count;
+    }
 
     // The cards `board` keeps of those dealt to it from `deck` (from `next` on); false when the deck
     // runs out first.
@@ -283,6 +341,11 @@ private:
     std::uint64_t m_seed;
     SimBoard m_opponent;
     std::vector<std::vector<CardId>> m_decks;
+    struct OpponentFinish {
+        std::size_t from { 0 };
+        std::optional<BoardRanks> ranks;
+    };
+    std::vector<std::optional<OpponentFinish>> m_opponentFinishes; // by deal
     double m_work { 0 };
 };
 

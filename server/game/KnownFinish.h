@@ -78,4 +78,13 @@ struct KnownFinish {
 };
 KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards, const FinishJudge& judge);
 
+// The board finished when every card to come but the last is known, as a player who sets them one by one
+// may finish it: `cards` (one fewer than the free places) set so that the finish is worth most on
+// average over `lastCards`, each as likely to fill the place left, a mis-set held `missetAversion` below
+// its score. The value is that average; `misset` says most of the last cards mis-set the setting, and
+// `ranks` is its finish with the first of them. One last card at least; the first 8 count. Beyond 9 free
+// places the finish knows the first last card.
+KnownFinish bestFinishBeforeLast(const SimBoard& board, std::span<const CardId> cards, std::span<const CardId> lastCards,
+    const FinishJudge& judge, double missetAversion);
+
 }

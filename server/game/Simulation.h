@@ -51,6 +51,7 @@ public:
     // The entry threshold on the policy's strength scale (category, then leading rank).
     double fantasyEntryStrength() const { return m_fantasyEntryStrength; }
     int win() const { return m_rules.win; }
+    const PreparedRules& rules() const { return m_rules; }
     bool pineapple() const { return m_pineapple; }
     bool jokers() const { return m_jokers; }
 

@@ -38,10 +38,10 @@ HandRank rowRank(std::vector<CardId> cards, HandRank cap)
     return best == NONE ? lowest : best;
 }
 
-// The best finish found by trying every way to deal `cards` into the free places.
-double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const FinishJudge& judge)
+// Calls `visit(rows)` with every way to deal `cards` into the board's rows, whatever their sizes then.
+template <typename Visit>
+void forEachDealing(const SimBoard& board, const std::vector<CardId>& cards, Visit visit)
 {
-    double best = -1e18;
     int ways = 1;
     for (std::size_t index = 0; index < cards.size(); ++index)
         ways *= 3;
@@ -51,15 +51,71 @@ double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const 
             rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
         for (std::size_t index = 0, digits = static_cast<std::size_t>(way); index < cards.size(); ++index, digits /= 3)
             rows[digits % 3].push_back(cards[index]);
-        if (rows[SHORT].size() != 3 || rows[MIDDLE].size() != 5 || rows[LONG].size() != 5)
-            continue;
-        BoardRanks ranks;
-        ranks.rows[LONG] = rowRank(rows[LONG], NONE);
-        ranks.rows[MIDDLE] = rowRank(rows[MIDDLE], ranks.rows[LONG]);
-        ranks.rows[SHORT] = rowRank(rows[SHORT], ranks.rows[MIDDLE]);
-        best = std::max(best, judge(ranks));
+        visit(rows);
     }
+}
+
+// Full rows' strengths, a joker standing row by row from the bottom as the strongest card that keeps
+// its row below the one under it.
+BoardRanks ranksOf(const std::array<std::vector<CardId>, 3>& rows)
+{
+    BoardRanks ranks;
+    ranks.rows[LONG] = rowRank(rows[LONG], NONE);
+    ranks.rows[MIDDLE] = rowRank(rows[MIDDLE], ranks.rows[LONG]);
+    ranks.rows[SHORT] = rowRank(rows[SHORT], ranks.rows[MIDDLE]);
+    return ranks;
+}
+
+constexpr std::array<std::size_t, 3> CAPACITY { 3, 5, 5 };
+
+// The best finish found by trying every way to deal `cards` into the free places.
+double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const FinishJudge& judge)
+{
+    double best = -1e18;
+    forEachDealing(board, cards, [&](const std::array<std::vector<CardId>, 3>& rows) {
+        if (rows[SHORT].size() == CAPACITY[SHORT] && rows[MIDDLE].size() == CAPACITY[MIDDLE] && rows[LONG].size() == CAPACITY[LONG])
+            best = std::max(best, judge(ranksOf(rows)));
+    });
     return best;
+}
+
+// The best setting of `cards` into all the free places but one, found by trying every way of dealing
+// them, each judged on average over `lastCards` in the place left.
+double bruteBestBeforeLast(const SimBoard& board, const std::vector<CardId>& cards, const std::vector<CardId>& lastCards,
+    const FinishJudge& judge, double missetAversion)
+{
+    double best = -1e18;
+    forEachDealing(board, cards, [&](const std::array<std::vector<CardId>, 3>& rows) {
+        int open = -1, over = 0;
+        for (int row = SHORT; row <= LONG; ++row) {
+            if (rows[row].size() + 1 == CAPACITY[row])
+                open = row;
+            else if (rows[row].size() != CAPACITY[row])
+                ++over;
+        }
+        if (open < 0 || over)
+            return;
+        double total = 0;
+        for (CardId last : lastCards) {
+            std::array<std::vector<CardId>, 3> finished = rows;
+            finished[open].push_back(last);
+            const BoardRanks ranks = ranksOf(finished);
+            total += judge(ranks) - (ranks.isMisset() ? missetAversion : 0);
+        }
+        best = std::max(best, total / static_cast<double>(lastCards.size()));
+    });
+    return best;
+}
+
+// Row worths that rise with strength, the middle's and top's faster, so order costs something.
+RowWorth risingWorth()
+{
+    RowWorth worth;
+    for (int row = SHORT; row <= LONG; ++row) {
+        for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
+            worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
+    }
+    return worth;
 }
 
 // A board with `free` places left and the cards to come, dealt at random (with the joker when `joker`).
@@ -85,6 +141,16 @@ std::pair<SimBoard, std::vector<CardId>> randomFinish(std::mt19937& random, int 
     return { board, std::vector<CardId>(deck.begin() + static_cast<long>(next), deck.begin() + static_cast<long>(next + free)) };
 }
 
+// The other board, finished at random without the joker.
+BoardRanks randomFinished(std::mt19937& random)
+{
+    const SimBoard board = randomFinish(random, 0, false).first;
+    std::array<std::vector<CardId>, 3> rows;
+    for (int row = SHORT; row <= LONG; ++row)
+        rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
+    return ranksOf(rows);
+}
+
 }
 
 // The fastest finish must still be the best one: checked on random boards against every way of
@@ -95,25 +161,58 @@ TEST(KnownFinish, FindsTheBestOfEverySettingOnRandomBoards)
     for (const char* rulesName : { "Default", "Wild Joker " }) {
         const ScoreModel model(rules(builtinRules(rulesName)), false);
         const bool joker = model.jokers();
-        // Row worths that rise with strength, the middle's and top's faster, so order costs something.
-        RowWorth worth;
-        for (int row = SHORT; row <= LONG; ++row) {
-            for (std::size_t rank = 0; rank < HandTables::get().rankCount(); ++rank)
-                worth[row].push_back(static_cast<double>(rank) * (3 - row) / 1000.0);
-        }
+        const RowWorth worth = risingWorth();
         for (int free = 1; free <= 8; ++free) {
             for (int trial = 0; trial < 12; ++trial) {
                 const auto [board, cards] = randomFinish(random, free, joker);
-                const auto [theirsBoard, theirsCards] = randomFinish(random, 0, false);
-                const BoardRanks theirs { { rankThree(theirsBoard.rows[SHORT].cards[0], theirsBoard.rows[SHORT].cards[1], theirsBoard.rows[SHORT].cards[2]),
-                    plainRank({ theirsBoard.rows[MIDDLE].cards.begin(), theirsBoard.rows[MIDDLE].cards.end() }),
-                    plainRank({ theirsBoard.rows[LONG].cards.begin(), theirsBoard.rows[LONG].cards.end() }) } };
+                const BoardRanks theirs = randomFinished(random);
                 for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
                     const KnownFinish best = bestKnownFinish(board, cards, judge);
                     SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
                     EXPECT_DOUBLE_EQ(best.value, bruteBest(board, cards, judge));
                     EXPECT_DOUBLE_EQ(judge(best.ranks), best.value);
                     EXPECT_EQ(best.misset, best.ranks.isMisset());
+                }
+            }
+        }
+    }
+}
+
+// Setting all but the last card, by row shares and cached rows, must find what trying every setting
+// against every last card finds: random boards and last cards, with and without the joker, under each
+// judge, against finished boards that are in order, mis-set and in fantasy land.
+TEST(KnownFinish, SetsAllButTheLastCardAsTryingEverySettingDoes)
+{
+    std::mt19937 random(20261229);
+    for (const char* rulesName : { "Default", "Wild Joker " }) {
+        const ScoreModel model(rules(builtinRules(rulesName)), false);
+        const bool joker = model.jokers();
+        const RowWorth worth = risingWorth();
+        for (int free = 2; free <= 9; ++free) {
+            for (int trial = 0; trial < 8; ++trial) {
+                auto [board, cards] = randomFinish(random, free, joker);
+                cards.pop_back();
+                // Last cards from those not yet seen, the joker among them now and then.
+                std::vector<CardId> lastCards;
+                for (CardId card = 0; card < CARD_IDS && lastCards.size() < 1 + static_cast<std::size_t>(trial % 6); card = static_cast<CardId>(card + 1 + random() % 9)) {
+                    bool seen = std::find(cards.begin(), cards.end(), card) != cards.end();
+                    for (const SimRow& row : board.rows)
+                        seen = seen || std::find(row.cards.begin(), row.cards.begin() + row.size, card) != row.cards.begin() + row.size;
+                    if (!seen)
+                        lastCards.push_back(card);
+                }
+                ASSERT_FALSE(lastCards.empty());
+                if (joker && trial % 3 == 0 && board.jokerRow() < 0 && std::find(cards.begin(), cards.end(), JOKER_ID) == cards.end())
+                    lastCards.back() = JOKER_ID;
+                const BoardRanks theirs = randomFinished(random);
+                const BoardRanks theirsMisset { { theirs.rows[LONG], theirs.rows[MIDDLE], 0 } };
+                const double aversion = 1 + trial;
+                for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, &theirs, true },
+                         FinishJudge { model, true, &theirs }, FinishJudge { model, false, &theirsMisset }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
+                    SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << ", " << lastCards.size() << " last cards"
+                                                    << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
+                    const KnownFinish best = bestFinishBeforeLast(board, cards, lastCards, judge, aversion);
+                    EXPECT_DOUBLE_EQ(best.value, bruteBestBeforeLast(board, cards, lastCards, judge, aversion));
                 }
             }
         }
