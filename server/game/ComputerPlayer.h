@@ -24,7 +24,7 @@ struct ComputerBudget {
     // and work. Later turns gain next to nothing from more.
     int firstSimulations { 2400 };
     int firstCandidates { 48 };
-    double firstWork { 400000 };
+    double firstWork { 300000 };
 
     ComputerBudget forFirstTurn() const { return { firstSimulations, firstCandidates, firstWork }; }
 };

@@ -187,18 +187,19 @@ TEST(GameRound, AWholeSeededRoundScoresToKnownValues)
         const TarrowindHand& hand = *outcome.game.hand(player);
         return joinCodes(hand.m_rows[SHORT]) + " / " + joinCodes(hand.m_rows[MIDDLE]) + " / " + joinCodes(hand.m_rows[LONG]);
     };
-    // The creator's king-high top and ace-high middle beat the other board's ten-high and queen-high,
-    // and its spade flush the three sixes: all three rows and the scoop (1 + 1 + 1 + 3). The flush's
-    // royalty is 4; three of a kind at the bottom earns none.
-    ASSERT_EQ(rowsOf(CREATOR), "KD|3D|8D / 5C|KC|8H|QC|AD / 2S|KS|QS|4S|7S");
-    ASSERT_EQ(rowsOf(INVITED), "10H|4C|3H / QD|5D|JS|10D|2D / 6C|6S|6D|7C|4D");
+    // The creator's king-high top and spade flush beat the other board's ten-high top and three sixes;
+    // its ace-high middle loses to the pair of fours (1 - 1 + 1, no scoop). Royalties count on losing
+    // rows too: the flush's 4 for the creator; three of a kind at the bottom and a pair in the middle
+    // earn none.
+    ASSERT_EQ(rowsOf(CREATOR), "8H|KD|3D / 5C|KC|QC|AD|8D / 2S|KS|QS|4S|7S");
+    ASSERT_EQ(rowsOf(INVITED), "10H|7C|3H / QD|JS|10D|4C|4D / 6C|5D|6S|6D|2D");
     EXPECT_EQ(json::parse(scoreDetailText(*outcome.scores)), json::parse(R"({
-        "creator":{"misset":"false","scoop":3,"shortHandStandard":1,"middleHandStandard":1,"longHandStandard":1,
-            "shortHand":0,"middleHand":0,"longHand":4,"punishmentBonus":false,"roundFinal":10,"fantasy":false},
-        "invited":{"misset":"false","scoop":-3,"shortHandStandard":-1,"middleHandStandard":-1,"longHandStandard":-1,
-            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-10,"fantasy":false}})"));
-    EXPECT_EQ(outcome.game.total(CREATOR), 10);
-    EXPECT_EQ(outcome.game.total(INVITED), -10);
+        "creator":{"misset":"false","scoop":0,"shortHandStandard":1,"middleHandStandard":-1,"longHandStandard":1,
+            "shortHand":0,"middleHand":0,"longHand":4,"punishmentBonus":false,"roundFinal":5,"fantasy":false},
+        "invited":{"misset":"false","scoop":0,"shortHandStandard":-1,"middleHandStandard":1,"longHandStandard":-1,
+            "shortHand":0,"middleHand":0,"longHand":0,"punishmentBonus":false,"roundFinal":-5,"fantasy":false}})"));
+    EXPECT_EQ(outcome.game.total(CREATOR), 5);
+    EXPECT_EQ(outcome.game.total(INVITED), -5);
 }
 
 TEST(GameRound, GivingUpEndsTheGameForTheOtherPlayer)
