@@ -47,9 +47,10 @@ constexpr std::size_t HONEST_LAST_CARDS = 3;
 // Held against each of those last cards (or pairs of a second and a last card, below) that mis-sets the
 // finish, beyond its score: the cards before them are still set knowing what comes.
 constexpr double HONEST_MISSET_AVERSION = 150;
-// Under the joker rules the finishes whose deal does not bring the joker are honest too, and from this
-// many free places on they set all but the last two cards knowing what comes, then the second to last
-// knowing only a few cards it may be, each where it is worth most over a few cards the last may be.
+// Under the joker rules the finishes that know no joker are honest too (a last card is never imagined
+// as the joker), and from this many free places on they set all but the last two cards knowing what
+// comes, then the second to last knowing only a few cards it may be, each where it is worth most over
+// a few cards the last may be.
 // Under the default rules this finish's cost in finishes took as many points as its caution saved.
 constexpr int JOKER_HONEST_TWO_FEWEST_FREE = 6;
 constexpr std::size_t HONEST_SECOND_CARDS = 2;
@@ -289,16 +290,16 @@ private:
         std::span<const CardId> span() const { return { cards.data(), count }; }
     };
 
-    // Whether the finish sets all but its last cards: one card a turn, on a deal that does not bring the
-    // joker. A row that may hold it takes many strengths, which such a finish pays for card by card:
-    // under the joker rules it cost more finishes than it gained.
+    // Whether the finish sets all but its last cards: one card a turn, neither the board nor the cards it
+    // knows holding the joker. A row that may hold it takes many strengths, which such a finish pays for
+    // card by card: under the joker rules it cost more finishes than it gained.
     bool setsBeforeLast(const SimBoard& board, const Kept& mine) const
     {
         const int free = BOARD_SIZE - board.placed();
         if (m_model.pineapple() || free < HONEST_FEWEST_FREE || free > HONEST_MOST_FREE)
             return false;
-        const auto kept = mine.span();
-        return !m_model.jokers() || (board.jokerRow() < 0 && std::find(kept.begin(), kept.end(), JOKER_ID) == kept.end());
+        const auto known = mine.span().first(mine.count - unknownCards(board));
+        return !m_model.jokers() || (board.jokerRow() < 0 && std::find(known.begin(), known.end(), JOKER_ID) == known.end());
     }
 
     // How many of the cards to come an honest finish of `board` does not know: under the joker rules the
@@ -310,8 +311,8 @@ private:
     }
 
     // Cards the `unknown` last free places may get, as far as a player who has seen all the others can
-    // tell: drawn for the `sample`th deal from the unseen cards but those and the joker (the deal does
-    // not bring it), by drawing again when one of those comes, each other than those drawn before.
+    // tell: drawn for the `sample`th deal from the unseen cards but those and the joker, by drawing again
+    // when one of those comes, each other than those drawn before.
     // Returns how many there are: for the last two places, second cards and then last cards.
     std::size_t imaginedCards(const Kept& mine, std::size_t unknown, int sample, std::span<CardId> into) const
     {
