@@ -44,9 +44,17 @@ constexpr double FRAGILE_AVERSION = 2;
 constexpr int HONEST_FEWEST_FREE = 5;
 constexpr int HONEST_MOST_FREE = 8;
 constexpr std::size_t HONEST_LAST_CARDS = 3;
-// Held against each of those last cards that mis-sets the finish, beyond its score: the cards before it
-// are still set knowing what comes.
+// Held against each of those last cards (or pairs of a second and a last card, below) that mis-sets the
+// finish, beyond its score: the cards before them are still set knowing what comes.
 constexpr double HONEST_MISSET_AVERSION = 150;
+// Under the joker rules the finishes that know no joker are honest too (a last card is never imagined
+// as the joker), and from this many free places on they set all but the last two cards knowing what
+// comes, then the second to last knowing only a few cards it may be, each where it is worth most over
+// a few cards the last may be.
+// Under the default rules this finish's cost in finishes took as many points as its caution saved.
+constexpr int JOKER_HONEST_TWO_FEWEST_FREE = 6;
+constexpr std::size_t HONEST_SECOND_CARDS = 2;
+constexpr std::size_t HONEST_TWO_LAST_CARDS = 2;
 // Held against a mis-set in the exact search of the last places, beyond its score, as the imagined
 // finishes of the turns before hold it against theirs.
 constexpr double ENDGAME_MISSET_AVERSION = 8;
@@ -198,8 +206,8 @@ public:
 
     // One imagined end of the round for `board`, on the `sample`th deal of the unseen cards: this board
     // set as well as it can be knowing the cards it keeps (in pineapple the quick policy chooses what
-    // each turn throws away), or with some free places all but its last card, the other played by the
-    // quick policy as its cards come.
+    // each turn throws away), or with some free places all but its last card or two, the other played
+    // by the quick policy as its cards come.
     double finish(const SimBoard& board, int sample)
     {
         const std::vector<CardId>& deck = deal(sample);
@@ -213,12 +221,16 @@ public:
         if (theirs)
             judge.theirs = &*theirs;
         m_work += FINISH_OVERHEAD;
-        if (setsBeforeLast(board)) {
-            // Not knowing its last card, the finish weighs the risk of its setting itself.
-            std::array<CardId, HONEST_LAST_CARDS> lastCards {};
-            const std::size_t count = imaginedLastCards(mine, sample, lastCards);
-            const KnownFinish honest = bestFinishBeforeLast(board, mine.span().first(mine.count - 1),
-                std::span<const CardId>(lastCards.data(), count), judge, HONEST_MISSET_AVERSION);
+        if (setsBeforeLast(board, mine)) {
+            // Not knowing its last cards, the finish weighs the risk of its setting itself.
+            const std::size_t unknown = unknownCards(board);
+            std::array<CardId, std::max(HONEST_LAST_CARDS, HONEST_SECOND_CARDS + HONEST_TWO_LAST_CARDS)> imagined {};
+            const std::span<const CardId> drawn(imagined.data(), imaginedCards(mine, unknown, sample, imagined));
+            const std::size_t seconds = std::min(HONEST_SECOND_CARDS, drawn.size() / 2);
+            const KnownFinish honest = unknown == 2
+                ? bestFinishBeforeLastTwo(board, mine.span().first(mine.count - 2), drawn.first(seconds), drawn.subspan(seconds), judge,
+                    HONEST_MISSET_AVERSION)
+                : bestFinishBeforeLast(board, mine.span().first(mine.count - 1), drawn, judge, HONEST_MISSET_AVERSION);
             m_work += honest.work;
             return honest.value;
         }
@@ -278,27 +290,40 @@ private:
         std::span<const CardId> span() const { return { cards.data(), count }; }
     };
 
-    // Whether the finish sets all but its last card: one card a turn, without the joker. A row that may
-    // hold it takes many strengths, which this finish pays for card by card: under the joker rules it
-    // costs more finishes than it gains.
-    bool setsBeforeLast(const SimBoard& board) const
+    // Whether the finish sets all but its last cards: one card a turn, neither the board nor the cards it
+    // knows holding the joker. A row that may hold it takes many strengths, which such a finish pays for
+    // card by card: under the joker rules it cost more finishes than it gained.
+    bool setsBeforeLast(const SimBoard& board, const Kept& mine) const
     {
         const int free = BOARD_SIZE - board.placed();
-        return !m_model.pineapple() && !m_model.jokers() && free >= HONEST_FEWEST_FREE && free <= HONEST_MOST_FREE;
+        if (m_model.pineapple() || free < HONEST_FEWEST_FREE || free > HONEST_MOST_FREE)
+            return false;
+        const auto known = mine.span().first(mine.count - unknownCards(board));
+        return !m_model.jokers() || (board.jokerRow() < 0 && std::find(known.begin(), known.end(), JOKER_ID) == known.end());
     }
 
-    // Cards the last free place may get, as far as a player who has seen all its others can tell: drawn
-    // for the `sample`th deal from the unseen cards but those, by drawing again when one of those comes.
-    // Returns how many there are.
-    std::size_t imaginedLastCards(const Kept& mine, int sample, std::array<CardId, HONEST_LAST_CARDS>& into) const
+    // How many of the cards to come an honest finish of `board` does not know: under the joker rules the
+    // last two where many places are free (with cards enough to imagine), else the last.
+    std::size_t unknownCards(const SimBoard& board) const
     {
-        const auto known = mine.cards.begin() + static_cast<long>(mine.count - 1);
-        const std::size_t count = std::min(into.size(), m_unseen.size() - (mine.count - 1));
+        const int free = BOARD_SIZE - board.placed();
+        return m_model.jokers() && free >= JOKER_HONEST_TWO_FEWEST_FREE && m_unseen.size() >= BOARD_SIZE ? 2 : 1;
+    }
+
+    // Cards the `unknown` last free places may get, as far as a player who has seen all the others can
+    // tell: drawn for the `sample`th deal from the unseen cards but those and the joker, by drawing again
+    // when one of those comes, each other than those drawn before.
+    // Returns how many there are: for the last two places, second cards and then last cards.
+    std::size_t imaginedCards(const Kept& mine, std::size_t unknown, int sample, std::span<CardId> into) const
+    {
+        const auto known = mine.cards.begin() + static_cast<long>(mine.count - unknown);
+        const std::size_t wanted = unknown == 2 ? HONEST_SECOND_CARDS + HONEST_TWO_LAST_CARDS : HONEST_LAST_CARDS;
+        const std::size_t count = std::min(wanted, m_unseen.size() - (mine.count - unknown) - (m_model.jokers() ? 1 : 0));
         std::uint64_t draw = mix(m_seed ^ 0x6a09e667f3bcc909ull) + static_cast<std::uint64_t>(sample) * 0x9e3779b9ull;
         for (std::size_t got = 0; got < count;) {
             const CardId card = m_unseen[mix(draw++) % m_unseen.size()];
             const auto drawn = into.begin() + static_cast<long>(got);
-            if (std::find(mine.cards.begin(), known, card) == known && std::find(into.begin(), drawn, card) == drawn)
+            if (card != JOKER_ID && std::find(mine.cards.begin(), known, card) == known && std::find(into.begin(), drawn, card) == drawn)
                 into[got++] = card;
         }
         return count;

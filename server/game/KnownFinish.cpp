@@ -1,6 +1,6 @@
 #include "server/game/KnownFinish.h"
 
-#include "server/game/SplitJudge.h"
+#include "server/game/FinishParts.h"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,6 @@ namespace {
 constexpr HandRank NO_CAP = 0xffff;
 // A row with the joker is judged once for each card it may stand as.
 constexpr double JOKER_TRIALS = 14;
-// In boards: one last card looked at in a setting whose other rows are known (a few lookups), and one
-// row's strength worked out for a last card.
-constexpr double LAST_CARD_COST = 0.35;
-constexpr double LAST_RANK_COST = 0.75;
 constexpr std::size_t MOST_LAST_CARDS = 8;
 constexpr std::size_t MOST_FREE = 9;
 // A row's outcomes for every subset of the known cards, with the place left or without.
@@ -47,32 +43,6 @@ HandRank rankWith(const SimRow& row, std::span<const CardId> pool, unsigned mask
     for (; mask; mask &= mask - 1)
         cards[size++] = pool[static_cast<std::size_t>(std::countr_zero(mask))];
     return rowRank(cards, row.capacity, cap, tables);
-}
-
-// Each subset of `pool` with `size` members, by Gosper's walk over the combinations of its members.
-template <typename Visit>
-void forEachSubset(unsigned pool, int size, Visit visit)
-{
-    std::array<unsigned, 32> bits {};
-    const int members = std::popcount(pool);
-    std::size_t index = 0;
-    for (unsigned rest = pool; rest; rest &= rest - 1)
-        bits[index++] = rest & -rest;
-    if (size > members)
-        return;
-    if (size == 0) {
-        visit(0u);
-        return;
-    }
-    const unsigned end = 1u << members;
-    for (unsigned pick = (1u << size) - 1; pick < end;) {
-        unsigned subset = 0;
-        for (unsigned chosen = pick; chosen; chosen &= chosen - 1)
-            subset |= bits[static_cast<std::size_t>(std::countr_zero(chosen))];
-        visit(subset);
-        const unsigned low = pick & -pick, ripple = pick + low;
-        pick = ripple | (((pick ^ ripple) >> 2) / low);
-    }
 }
 
 }
@@ -123,22 +93,6 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
     const bool joker = jokerRow >= 0 || jokerCard;
     best.work = settings * (joker ? JOKER_TRIALS : 1);
     return best;
-}
-
-namespace {
-
-// A row's strength and its share of the score, for a setting's cards in it.
-struct RowOutcome {
-    HandRank rank;
-    SplitJudge::Share share;
-};
-
-// The most a row's share may be over the last cards: the most points, rows won and fantasy land.
-SplitJudge::Share mostOf(const SplitJudge::Share& a, const SplitJudge::Share& b)
-{
-    return { std::max(a.points, b.points), std::max(a.wins, b.wins), a.entry || b.entry };
-}
-
 }
 
 KnownFinish bestFinishBeforeLast(const SimBoard& board, std::span<const CardId> cards, std::span<const CardId> lastCards,

@@ -87,4 +87,14 @@ KnownFinish bestKnownFinish(const SimBoard& board, std::span<const CardId> cards
 KnownFinish bestFinishBeforeLast(const SimBoard& board, std::span<const CardId> cards, std::span<const CardId> lastCards,
     const FinishJudge& judge, double missetAversion);
 
+// The board finished when every card to come but the last two is known: `cards` (two fewer than the free
+// places) set so that the finish is worth most on average over `secondCards`, each as likely to come
+// next and each put in the open place where it is worth most on average over `lastCards` in the place
+// then left (a mis-set held `missetAversion` below its score). The value is that average; `misset` says
+// most of the chosen finishes are mis-set, and `ranks` is one of them. The first 4 second cards and last
+// cards count; they are other cards than each other's. Beyond 8 free places, or with the joker, the
+// finish knows the first second card.
+KnownFinish bestFinishBeforeLastTwo(const SimBoard& board, std::span<const CardId> cards, std::span<const CardId> secondCards,
+    std::span<const CardId> lastCards, const FinishJudge& judge, double missetAversion);
+
 }

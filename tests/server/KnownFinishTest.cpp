@@ -79,6 +79,14 @@ double bruteBest(const SimBoard& board, const std::vector<CardId>& cards, const 
     return best;
 }
 
+// What a finished board is worth to the finishes that do not know every card: its score, less the
+// aversion when it is mis-set.
+double averse(const FinishJudge& judge, const std::array<std::vector<CardId>, 3>& rows, double missetAversion)
+{
+    const BoardRanks ranks = ranksOf(rows);
+    return judge(ranks) - (ranks.isMisset() ? missetAversion : 0);
+}
+
 // The best setting of `cards` into all the free places but one, found by trying every way of dealing
 // them, each judged on average over `lastCards` in the place left.
 double bruteBestBeforeLast(const SimBoard& board, const std::vector<CardId>& cards, const std::vector<CardId>& lastCards,
@@ -99,10 +107,46 @@ double bruteBestBeforeLast(const SimBoard& board, const std::vector<CardId>& car
         for (CardId last : lastCards) {
             std::array<std::vector<CardId>, 3> finished = rows;
             finished[open].push_back(last);
-            const BoardRanks ranks = ranksOf(finished);
-            total += judge(ranks) - (ranks.isMisset() ? missetAversion : 0);
+            total += averse(judge, finished, missetAversion);
         }
         best = std::max(best, total / static_cast<double>(lastCards.size()));
+    });
+    return best;
+}
+
+// The best setting of `cards` into all the free places but two, found by trying every way of dealing
+// them: each judged on average over `secondCards`, each of those put in the open place that is worth
+// most on average over `lastCards` in the other.
+double bruteBestBeforeLastTwo(const SimBoard& board, const std::vector<CardId>& cards, const std::vector<CardId>& secondCards,
+    const std::vector<CardId>& lastCards, const FinishJudge& judge, double missetAversion)
+{
+    double best = -1e18;
+    forEachDealing(board, cards, [&](const std::array<std::vector<CardId>, 3>& rows) {
+        std::vector<int> open;
+        for (int row = SHORT; row <= LONG; ++row) {
+            if (rows[row].size() > CAPACITY[row])
+                return;
+            for (std::size_t size = rows[row].size(); size < CAPACITY[row]; ++size)
+                open.push_back(row);
+        }
+        if (open.size() != 2)
+            return;
+        double total = 0;
+        for (CardId second : secondCards) {
+            double bestPlace = -1e18;
+            for (int first = 0; first < 2; ++first) {
+                double sum = 0;
+                for (CardId last : lastCards) {
+                    std::array<std::vector<CardId>, 3> finished = rows;
+                    finished[open[first]].push_back(second);
+                    finished[open[1 - first]].push_back(last);
+                    sum += averse(judge, finished, missetAversion);
+                }
+                bestPlace = std::max(bestPlace, sum / static_cast<double>(lastCards.size()));
+            }
+            total += bestPlace;
+        }
+        best = std::max(best, total / static_cast<double>(secondCards.size()));
     });
     return best;
 }
@@ -151,6 +195,21 @@ BoardRanks randomFinished(std::mt19937& random)
     return ranksOf(rows);
 }
 
+// Up to `count` cards neither on the board nor among `cards`, picked at random in order, each up to
+// `gap` cards after the one before.
+std::vector<CardId> notSeen(std::mt19937& random, const SimBoard& board, const std::vector<CardId>& cards, std::size_t count, unsigned gap)
+{
+    std::vector<CardId> picked;
+    for (CardId card = 0; card < CARD_IDS && picked.size() < count; card = static_cast<CardId>(card + 1 + random() % gap)) {
+        bool seen = std::find(cards.begin(), cards.end(), card) != cards.end();
+        for (const SimRow& row : board.rows)
+            seen = seen || std::find(row.cards.begin(), row.cards.begin() + row.size, card) != row.cards.begin() + row.size;
+        if (!seen)
+            picked.push_back(card);
+    }
+    return picked;
+}
+
 }
 
 // The fastest finish must still be the best one: checked on random boards against every way of
@@ -193,14 +252,7 @@ TEST(KnownFinish, SetsAllButTheLastCardAsTryingEverySettingDoes)
                 auto [board, cards] = randomFinish(random, free, joker);
                 cards.pop_back();
                 // Last cards from those not yet seen, the joker among them now and then.
-                std::vector<CardId> lastCards;
-                for (CardId card = 0; card < CARD_IDS && lastCards.size() < 1 + static_cast<std::size_t>(trial % 6); card = static_cast<CardId>(card + 1 + random() % 9)) {
-                    bool seen = std::find(cards.begin(), cards.end(), card) != cards.end();
-                    for (const SimRow& row : board.rows)
-                        seen = seen || std::find(row.cards.begin(), row.cards.begin() + row.size, card) != row.cards.begin() + row.size;
-                    if (!seen)
-                        lastCards.push_back(card);
-                }
+                std::vector<CardId> lastCards = notSeen(random, board, cards, 1 + static_cast<std::size_t>(trial % 6), 9);
                 ASSERT_FALSE(lastCards.empty());
                 if (joker && trial % 3 == 0 && board.jokerRow() < 0 && std::find(cards.begin(), cards.end(), JOKER_ID) == cards.end())
                     lastCards.back() = JOKER_ID;
@@ -213,6 +265,44 @@ TEST(KnownFinish, SetsAllButTheLastCardAsTryingEverySettingDoes)
                                                     << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
                     const KnownFinish best = bestFinishBeforeLast(board, cards, lastCards, judge, aversion);
                     EXPECT_DOUBLE_EQ(best.value, bruteBestBeforeLast(board, cards, lastCards, judge, aversion));
+                }
+            }
+        }
+    }
+}
+
+// Setting all but the last two cards, the second of them placed knowing only itself, must find what
+// trying every setting against every second and last card finds: random boards, one to four imagined
+// cards of each kind, under each judge. With the joker on the board or among the cards, and beyond
+// what its tables hold, the finish knows the first second card.
+TEST(KnownFinish, SetsAllButTheLastTwoCardsAsTryingEverySettingDoes)
+{
+    std::mt19937 random(20261230);
+    for (const char* rulesName : { "Default", "Wild Joker " }) {
+        const ScoreModel model(rules(builtinRules(rulesName)), false);
+        const RowWorth worth = risingWorth();
+        for (int free = 2; free <= 9; ++free) {
+            for (int trial = 0; trial < 8; ++trial) {
+                auto [board, cards] = randomFinish(random, free, model.jokers());
+                cards.resize(cards.size() - 2);
+                const std::size_t seconds = 1 + static_cast<std::size_t>(trial % 4), lasts = 1 + static_cast<std::size_t>((trial + 1) % 4);
+                std::vector<CardId> imagined = notSeen(random, board, cards, seconds + lasts, 4);
+                ASSERT_EQ(imagined.size(), seconds + lasts);
+                const std::vector<CardId> secondCards(imagined.begin(), imagined.begin() + static_cast<long>(seconds));
+                const std::vector<CardId> lastCards(imagined.begin() + static_cast<long>(seconds), imagined.end());
+                const bool knowsSecond = free > 8 || board.jokerRow() >= 0 || std::find(cards.begin(), cards.end(), JOKER_ID) != cards.end();
+                std::vector<CardId> withSecond = cards;
+                withSecond.push_back(secondCards.front());
+                const BoardRanks theirs = randomFinished(random);
+                const BoardRanks theirsMisset { { theirs.rows[LONG], theirs.rows[MIDDLE], 0 } };
+                const double aversion = 1 + trial;
+                for (const FinishJudge& judge : { FinishJudge { model }, FinishJudge { model, false, &theirs }, FinishJudge { model, false, &theirs, true },
+                         FinishJudge { model, true, &theirs }, FinishJudge { model, false, &theirsMisset }, FinishJudge { model, false, nullptr, false, &worth, 7 } }) {
+                    SCOPED_TRACE(testing::Message() << rulesName << ", " << free << " free, trial " << trial << ", " << seconds << " second and "
+                                                    << lasts << " last cards" << (judge.theirs ? ", against a board" : judge.worth ? ", by row worths" : ""));
+                    const KnownFinish best = bestFinishBeforeLastTwo(board, cards, secondCards, lastCards, judge, aversion);
+                    EXPECT_DOUBLE_EQ(best.value, knowsSecond ? bruteBestBeforeLast(board, withSecond, lastCards, judge, aversion)
+                                                             : bruteBestBeforeLastTwo(board, cards, secondCards, lastCards, judge, aversion));
                 }
             }
         }
