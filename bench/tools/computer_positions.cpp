@@ -569,9 +569,38 @@ void printCalibration(const std::string& name, const std::vector<Position>& posi
     }
 }
 
+// The switches of one margin among `decisions` (those with `free` places after the move, or all when
+// `free` is below the fewest): how many, and what they gain in points and mis-sets on the same cards.
+void printSwitchesAt(const std::map<std::pair<int, int>, std::vector<const Position*>>& decisions, int free, double margin,
+    const RiskWeights& weights)
+{
+    double count = 0, gain = 0, squares = 0, missets = 0;
+    for (const auto& [key, boards] : decisions) {
+        if (free >= FEWEST_FREE && boards.front()->free != free)
+            continue;
+        const Position* chosen = nullptr;
+        const Position* safest = nullptr;
+        for (const Position* board : boards) {
+            if (board->chosen)
+                chosen = board;
+            else if (!safest || missetRisk(board->features, weights) < missetRisk(safest->features, weights))
+                safest = board;
+        }
+        if (!chosen || !safest || missetRisk(chosen->features, weights) - missetRisk(safest->features, weights) <= margin)
+            continue;
+        const double points = static_cast<double>(safest->points - chosen->points);
+        ++count, gain += points, squares += points * points, missets += safest->misset - chosen->misset;
+    }
+    if (count < 2)
+        return;
+    const double mean = gain / count, spread = 1.96 * std::sqrt((squares / count - mean * mean) / (count - 1));
+    std::printf("  %4s  %5.2f  %8.0f  %+6.3f (%+.3f..%+.3f)  %+6.3f\n", free < FEWEST_FREE ? "all" : std::to_string(free).c_str(), margin, count,
+        mean, mean - spread, mean + spread, missets / count);
+}
+
 // Whether turning down the computer's choice for a played-on alternative the model finds safer would
 // have paid, on the held-out deals: for each margin of modelled risk, the switches it makes and what they
-// gain in points and mis-sets on the same cards.
+// gain in points and mis-sets on the same cards, over all decisions and by free places.
 void printSwitches(const std::vector<Position>& positions, const RiskWeights& weights)
 {
     std::map<std::pair<int, int>, std::vector<const Position*>> decisions;
@@ -581,30 +610,8 @@ void printSwitches(const std::vector<Position>& positions, const RiskWeights& we
     }
     std::printf("  free  margin  switches  points gained (95%%)    mis-sets gained\n");
     for (int free = FEWEST_FREE - 1; free <= MOST_FREE; ++free) {
-    for (double margin : { 0.0, 0.02, 0.05, 0.1, 0.2, 0.3 }) {
-        double count = 0, gain = 0, squares = 0, missets = 0;
-        for (const auto& [key, boards] : decisions) {
-            if (free >= FEWEST_FREE && boards.front()->free != free)
-                continue;
-            const Position* chosen = nullptr;
-            const Position* safest = nullptr;
-            for (const Position* board : boards) {
-                if (board->chosen)
-                    chosen = board;
-                else if (!safest || missetRisk(board->features, weights) < missetRisk(safest->features, weights))
-                    safest = board;
-            }
-            if (!chosen || !safest || missetRisk(chosen->features, weights) - missetRisk(safest->features, weights) <= margin)
-                continue;
-            const double points = static_cast<double>(safest->points - chosen->points);
-            ++count, gain += points, squares += points * points, missets += safest->misset - chosen->misset;
-        }
-        if (count < 2)
-            continue;
-        const double mean = gain / count, spread = 1.96 * std::sqrt((squares / count - mean * mean) / (count - 1));
-        std::printf("  %4s  %5.2f  %8.0f  %+6.3f (%+.3f..%+.3f)  %+6.3f\n", free < FEWEST_FREE ? "all" : std::to_string(free).c_str(), margin, count,
-            mean, mean - spread, mean + spread, missets / count);
-    }
+        for (double margin : { 0.0, 0.02, 0.05, 0.1, 0.2, 0.3 })
+            printSwitchesAt(decisions, free, margin, weights);
     }
 }
 
