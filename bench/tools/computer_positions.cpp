@@ -6,11 +6,14 @@
 //     points to the computer, "c" (chosen) or "a" (an alternative played on, see PositionWriter), its
 //     three rows as card ids joined by commas ("-" for none), and the cards it had not seen as a hex
 //     bit mask.
-//   computer_positions --header OUT [--default FILES] [--joker FILES] [--source TEXT]
+//   computer_positions --header OUT [--default FILES] [--joker FILES] [--within] [--source TEXT]
 //     fits a logistic regression of the ending on the board's features for each rules set, on four
-//     fifths of the deals (FILES joined by commas), prints its calibration on the fifth held out and what
-//     trading the computer's choices for safer ones would have gained there, and writes the weights as
-//     OUT, with TEXT (how the positions were made) in its comment.
+//     fifths of the deals (FILES joined by commas), prints its calibration on the fifth held out (and that
+//     of the weights the computer plays with now, on the same boards), how well either tells apart the
+//     boards of one decision that ended both ways, and what trading the computer's choices for safer ones
+//     would have gained there, and writes the weights as OUT, with TEXT (how the positions were made) in
+//     its comment. With --within the weights are fitted to tell apart the boards of one decision, then
+//     the weights those boards share to the rate of all boards.
 
 #include "MatchGame.h"
 #include "Options.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +42,12 @@ constexpr std::uint64_t POSITION_SEEDS = 0x9051710000000ull;
 
 constexpr int FEWEST_FREE = 4;
 constexpr int MOST_FREE = 9;
+
+// The first turn's cards, and how many other placements of them are played on, drawn from the
+// FIRST_ALTERNATIVE_POOL ranked highest.
+constexpr std::size_t FIRST_CARDS = 5;
+constexpr std::size_t FIRST_ALTERNATIVES = 3;
+constexpr std::size_t FIRST_ALTERNATIVE_POOL = 96;
 
 // A deal in every HELD_OUT is kept out of the fit to measure it.
 constexpr int HELD_OUT = 5;
@@ -82,8 +92,9 @@ SimBoard boardAfter(const ComputerView& view, const TurnPlay& play)
 
 // Collects the lines of one game: the boards of each round wait for the round's end. With
 // `alternatives`, each single card the computer places with five to eight places free is also put in
-// each other row it fits, and the round played on from there by the same players on the same cards, so
-// that the boards the computer turned down are learned from as well as those it chose.
+// each other row it fits, and a few other placements of the first five cards are tried, and the round
+// played on from each by the same players on the same cards, so that the boards the computer turned
+// down are learned from as well as those it chose.
 class PositionWriter : public MatchWatcher {
 public:
     PositionWriter(const ScoringRules& rules, int deal, bool alternatives)
@@ -104,6 +115,8 @@ public:
         m_pending.push_back({ m_decision, before.total(NEW), positionText(board, unseen) });
         if (m_alternatives && view.dealt.size() == 1 && view.discards == 0 && free + 1 <= 8)
             playAlternatives(before, view, play, unseen);
+        if (m_alternatives && view.placed() == 0 && view.dealt.size() == FIRST_CARDS && view.discards == 0)
+            playFirstAlternatives(before, view, play, unseen);
     }
 
     void roundEnded(const Game& game) override
@@ -130,15 +143,53 @@ private:
                 continue;
             TurnPlay play;
             play.added[row] = { card };
-            TurnOutcome outcome = playTurn(before, m_rules, view.seed, NEW, play);
-            if (outcome.verdict != TurnVerdict::ACCEPTED)
-                continue;
-            Tally scratch;
-            playRound(outcome.game, m_rules, view.seed, scratch);
-            const bool misset = evaluateBoard(*outcome.game.hand(NEW)).value().isMisset();
-            m_lines += lineOf(m_decision, misset, outcome.game.total(NEW) - before.total(NEW), 'a', positionText(boardAfter(view, play), unseen));
+            playOn(before, view, play, unseen);
         }
     }
+
+    // A few other placements of the first five cards played on from there, drawn from those the
+    // computer ranks highest before it simulates any: the ones it chooses among, and more.
+    void playFirstAlternatives(const Game& before, const ComputerView& view, const TurnPlay& chosen, const std::vector<CardId>& unseen)
+    {
+        const ScoreModel model(m_rules, view.lastRound);
+        std::vector<std::pair<double, TurnPlay>> ways;
+        for (int way = 0; way < 243; ++way) {
+            SimBoard board;
+            TurnPlay play;
+            bool fits = true;
+            for (std::size_t index = 0, digits = static_cast<std::size_t>(way); index < FIRST_CARDS && fits; ++index, digits /= 3) {
+                const int row = static_cast<int>(digits % 3);
+                fits = !board.rows[row].isFull();
+                if (fits) {
+                    board.rows[row].add(view.dealt[index]);
+                    play.added[row].push_back(codeOf(view.dealt[index]));
+                }
+            }
+            if (fits && play.added != chosen.added)
+                ways.emplace_back(boardPromise(board, model), play);
+        }
+        std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        ways.resize(std::min(ways.size(), FIRST_ALTERNATIVE_POOL));
+        std::uint64_t state = view.seed * 0x9e3779b97f4a7c15ull + 0x243f6a8885a308d3ull;
+        for (std::size_t picked = 0; picked < FIRST_ALTERNATIVES && picked < ways.size(); ++picked) {
+            state = (state ^ (state >> 29)) * 0xbf58476d1ce4e5b9ull + picked;
+            std::swap(ways[picked], ways[picked + (state >> 17) % (ways.size() - picked)]);
+            playOn(before, view, ways[picked].second, unseen);
+        }
+    }
+
+    void playOn(const Game& before, const ComputerView& view, const TurnPlay& play, const std::vector<CardId>& unseen)
+    {
+        TurnOutcome outcome = playTurn(before, m_rules, view.seed, NEW, play);
+        if (outcome.verdict != TurnVerdict::ACCEPTED)
+            return;
+        Tally scratch;
+        playRound(outcome.game, m_rules, view.seed, scratch);
+        const bool misset = evaluateBoard(*outcome.game.hand(NEW)).value().isMisset();
+        m_lines += lineOf(m_decision, misset, outcome.game.total(NEW) - before.total(NEW), 'a', positionText(boardAfter(view, play), unseen));
+    }
+
+    static std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
 
     struct Pending {
         int decision;
@@ -286,32 +337,35 @@ std::vector<double> solve(std::vector<std::vector<double>> matrix, std::vector<d
     return solution;
 }
 
-// Logistic regression by Newton's method, with a small ridge on every weight but the bias (features
-// that never occur in the data then keep a weight of zero).
-RiskWeights fit(const std::vector<Position>& positions)
+// The features that are the same for every board of a decision: its free places and the joker's
+// whereabouts. Boards that ended both ways after the same cards cannot tell their weights.
+bool levelFeature(int feature)
+{
+    return feature <= RISK_FREE_9 || feature == RISK_JOKER_PLACED || feature == RISK_JOKER_UNSEEN;
+}
+
+// Newton's method on a likelihood whose gradient and curvature `add` sums for the weights given, with
+// a small ridge on every weight fitted but the bias (features that never occur in the data then keep
+// a weight of zero); the weights not `fitted` stay as they start.
+template <typename Add>
+RiskWeights newton(RiskWeights weights, const std::array<bool, RISK_FEATURES>& fitted, Add add)
 {
     constexpr double RIDGE = 1.0;
     const std::size_t size = RISK_FEATURES;
-    RiskWeights weights {};
     for (int step = 0; step < 30; ++step) {
         std::vector<std::vector<double>> hessian(size, std::vector<double>(size, 0));
         std::vector<double> gradient(size, 0);
-        for (const Position& position : positions) {
-            if (heldOut(position))
-                continue;
-            const double chance = missetRisk(position.features, weights);
-            const double error = (position.misset ? 1 : 0) - chance, curve = chance * (1 - chance);
-            for (std::size_t i = 0; i < size; ++i) {
-                if (position.features[i] == 0)
-                    continue;
-                gradient[i] += error * position.features[i];
+        add(weights, gradient, hessian);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!fitted[i]) {
+                std::fill(hessian[i].begin(), hessian[i].end(), 0);
                 for (std::size_t j = 0; j < size; ++j)
-                    hessian[i][j] += curve * position.features[i] * position.features[j];
+                    hessian[j][i] = 0;
+                hessian[i][i] = 1, gradient[i] = 0;
+            } else if (i > 0) {
+                gradient[i] -= RIDGE * weights[i];
+                hessian[i][i] += RIDGE;
             }
-        }
-        for (std::size_t i = 1; i < size; ++i) {
-            gradient[i] -= RIDGE * weights[i];
-            hessian[i][i] += RIDGE;
         }
         hessian[0][0] += 1e-9;
         const std::vector<double> change = solve(hessian, gradient);
@@ -324,6 +378,148 @@ RiskWeights fit(const std::vector<Position>& positions)
             break;
     }
     return weights;
+}
+
+// Logistic regression of the ending on the features, over the fitted deals.
+RiskWeights fit(const std::vector<Position>& positions, RiskWeights start, const std::array<bool, RISK_FEATURES>& fitted)
+{
+    return newton(start, fitted, [&](const RiskWeights& weights, std::vector<double>& gradient, std::vector<std::vector<double>>& hessian) {
+        for (const Position& position : positions) {
+            if (heldOut(position))
+                continue;
+            const double chance = missetRisk(position.features, weights);
+            const double error = (position.misset ? 1 : 0) - chance, curve = chance * (1 - chance);
+            for (std::size_t i = 0; i < gradient.size(); ++i) {
+                if (position.features[i] == 0)
+                    continue;
+                gradient[i] += error * position.features[i];
+                for (std::size_t j = 0; j < gradient.size(); ++j)
+                    hessian[i][j] += curve * position.features[i] * position.features[j];
+            }
+        }
+    });
+}
+
+RiskWeights fit(const std::vector<Position>& positions)
+{
+    std::array<bool, RISK_FEATURES> all;
+    all.fill(true);
+    return fit(positions, RiskWeights {}, all);
+}
+
+// The decisions (held out or fitted) whose boards ended both ways: the same cards came after each, so
+// only the placement tells them apart.
+std::vector<std::vector<const Position*>> splitDecisions(const std::vector<Position>& positions, bool held)
+{
+    std::map<std::pair<int, int>, std::vector<const Position*>> decisions;
+    for (const Position& position : positions) {
+        if (heldOut(position) == held)
+            decisions[{ position.deal, position.decision }].push_back(&position);
+    }
+    std::vector<std::vector<const Position*>> split;
+    for (auto& [key, boards] : decisions) {
+        const auto missets = std::count_if(boards.begin(), boards.end(), [](const Position* board) { return board->misset; });
+        if (missets > 0 && missets < static_cast<long>(boards.size()))
+            split.push_back(std::move(boards));
+    }
+    return split;
+}
+
+// Each way the boards of a split decision may have ended with as many mis-set as did, as a bit per
+// board, the way they did end first.
+std::vector<unsigned> endingsOf(const std::vector<const Position*>& boards)
+{
+    unsigned ended = 0;
+    for (std::size_t index = 0; index < boards.size(); ++index)
+        ended |= boards[index]->misset ? 1u << index : 0;
+    std::vector<unsigned> endings { ended };
+    for (unsigned way = 0; way < 1u << boards.size(); ++way) {
+        if (way != ended && std::popcount(way) == std::popcount(ended))
+            endings.push_back(way);
+    }
+    return endings;
+}
+
+// The chances the weights give each ending of a split decision: the first is how it did end.
+std::vector<double> endingChances(const std::vector<const Position*>& boards, const std::vector<unsigned>& endings, const RiskWeights& weights,
+    std::vector<RiskFeatures>* sums = nullptr)
+{
+    std::vector<double> scores;
+    for (unsigned way : endings) {
+        RiskFeatures sum {};
+        for (std::size_t index = 0; index < boards.size(); ++index) {
+            if (way >> index & 1) {
+                for (int feature = 0; feature < RISK_FEATURES; ++feature)
+                    sum[feature] += boards[index]->features[feature];
+            }
+        }
+        double score = 0;
+        for (int feature = 0; feature < RISK_FEATURES; ++feature)
+            score += sum[feature] * weights[feature];
+        scores.push_back(score);
+        if (sums)
+            sums->push_back(sum);
+    }
+    const double top = *std::max_element(scores.begin(), scores.end());
+    double total = 0;
+    for (double& score : scores)
+        total += score = std::exp(score - top);
+    for (double& score : scores)
+        score /= total;
+    return scores;
+}
+
+// Which of a decision's boards end mis-set, given how many do: a conditional logistic regression on the
+// split decisions of the fitted deals, which learns only what tells boards dealt the same cards apart.
+// The weights every board of a decision shares are then fitted to the rate of all boards, the others held.
+RiskWeights fitWithinDecisions(const std::vector<Position>& positions)
+{
+    const std::vector<std::vector<const Position*>> split = splitDecisions(positions, false);
+    std::array<bool, RISK_FEATURES> shape {};
+    for (int feature = 0; feature < RISK_FEATURES; ++feature)
+        shape[feature] = !levelFeature(feature);
+    const RiskWeights within = newton(RiskWeights {}, shape, [&](const RiskWeights& weights, std::vector<double>& gradient, std::vector<std::vector<double>>& hessian) {
+        for (const auto& boards : split) {
+            const std::vector<unsigned> endings = endingsOf(boards);
+            std::vector<RiskFeatures> sums;
+            const std::vector<double> chances = endingChances(boards, endings, weights, &sums);
+            RiskFeatures mean {};
+            for (std::size_t way = 0; way < endings.size(); ++way) {
+                for (std::size_t i = 0; i < gradient.size(); ++i)
+                    mean[i] += chances[way] * sums[way][i];
+            }
+            for (std::size_t i = 0; i < gradient.size(); ++i)
+                gradient[i] += sums[0][i] - mean[i];
+            for (std::size_t way = 0; way < endings.size(); ++way) {
+                for (std::size_t i = 0; i < gradient.size(); ++i) {
+                    const double di = sums[way][i] - mean[i];
+                    if (di == 0)
+                        continue;
+                    for (std::size_t j = 0; j < gradient.size(); ++j)
+                        hessian[i][j] += chances[way] * di * (sums[way][j] - mean[j]);
+                }
+            }
+        }
+    });
+    std::array<bool, RISK_FEATURES> level {};
+    for (int feature = 0; feature < RISK_FEATURES; ++feature)
+        level[feature] = levelFeature(feature);
+    return fit(positions, within, level);
+}
+
+// How surely the weights tell which boards of the held-out split decisions ended mis-set: the log loss
+// of how each ended among the ways it could have, against the loss of taking them all alike.
+void printWithinDecisions(const std::string& name, const std::vector<Position>& positions, const RiskWeights& weights)
+{
+    double loss = 0, alike = 0;
+    const std::vector<std::vector<const Position*>> split = splitDecisions(positions, true);
+    for (const auto& boards : split) {
+        const std::vector<unsigned> endings = endingsOf(boards);
+        loss -= std::log(endingChances(boards, endings, weights).front());
+        alike += std::log(static_cast<double>(endings.size()));
+    }
+    std::printf("%s: %zu held-out decisions ended both ways; log loss within them %.4f against %.4f for none told apart\n", name.c_str(),
+        split.size(), loss / std::max<std::size_t>(1, split.size()), alike / std::max<std::size_t>(1, split.size()));
 }
 
 double logLoss(double chance, bool misset) { return -std::log(misset ? chance : 1 - chance); }
@@ -373,9 +569,38 @@ void printCalibration(const std::string& name, const std::vector<Position>& posi
     }
 }
 
+// The switches of one margin among `decisions` (those with `free` places after the move, or all when
+// `free` is below the fewest): how many, and what they gain in points and mis-sets on the same cards.
+void printSwitchesAt(const std::map<std::pair<int, int>, std::vector<const Position*>>& decisions, int free, double margin,
+    const RiskWeights& weights)
+{
+    double count = 0, gain = 0, squares = 0, missets = 0;
+    for (const auto& [key, boards] : decisions) {
+        if (free >= FEWEST_FREE && boards.front()->free != free)
+            continue;
+        const Position* chosen = nullptr;
+        const Position* safest = nullptr;
+        for (const Position* board : boards) {
+            if (board->chosen)
+                chosen = board;
+            else if (!safest || missetRisk(board->features, weights) < missetRisk(safest->features, weights))
+                safest = board;
+        }
+        if (!chosen || !safest || missetRisk(chosen->features, weights) - missetRisk(safest->features, weights) <= margin)
+            continue;
+        const double points = static_cast<double>(safest->points - chosen->points);
+        ++count, gain += points, squares += points * points, missets += safest->misset - chosen->misset;
+    }
+    if (count < 2)
+        return;
+    const double mean = gain / count, spread = 1.96 * std::sqrt((squares / count - mean * mean) / (count - 1));
+    std::printf("  %4s  %5.2f  %8.0f  %+6.3f (%+.3f..%+.3f)  %+6.3f\n", free < FEWEST_FREE ? "all" : std::to_string(free).c_str(), margin, count,
+        mean, mean - spread, mean + spread, missets / count);
+}
+
 // Whether turning down the computer's choice for a played-on alternative the model finds safer would
 // have paid, on the held-out deals: for each margin of modelled risk, the switches it makes and what they
-// gain in points and mis-sets on the same cards.
+// gain in points and mis-sets on the same cards, over all decisions and by free places.
 void printSwitches(const std::vector<Position>& positions, const RiskWeights& weights)
 {
     std::map<std::pair<int, int>, std::vector<const Position*>> decisions;
@@ -383,27 +608,10 @@ void printSwitches(const std::vector<Position>& positions, const RiskWeights& we
         if (heldOut(position))
             decisions[{ position.deal, position.decision }].push_back(&position);
     }
-    std::printf("  margin  switches  points gained (95%%)    mis-sets gained\n");
-    for (double margin : { 0.0, 0.02, 0.05, 0.1, 0.2, 0.3 }) {
-        double count = 0, gain = 0, squares = 0, missets = 0;
-        for (const auto& [key, boards] : decisions) {
-            const Position* chosen = nullptr;
-            const Position* safest = nullptr;
-            for (const Position* board : boards) {
-                if (board->chosen)
-                    chosen = board;
-                else if (!safest || missetRisk(board->features, weights) < missetRisk(safest->features, weights))
-                    safest = board;
-            }
-            if (!chosen || !safest || missetRisk(chosen->features, weights) - missetRisk(safest->features, weights) <= margin)
-                continue;
-            const double points = static_cast<double>(safest->points - chosen->points);
-            ++count, gain += points, squares += points * points, missets += safest->misset - chosen->misset;
-        }
-        if (count < 2)
-            continue;
-        const double mean = gain / count, spread = 1.96 * std::sqrt((squares / count - mean * mean) / (count - 1));
-        std::printf("  %5.2f  %8.0f  %+6.3f (%+.3f..%+.3f)  %+6.3f\n", margin, count, mean, mean - spread, mean + spread, missets / count);
+    std::printf("  free  margin  switches  points gained (95%%)    mis-sets gained\n");
+    for (int free = FEWEST_FREE - 1; free <= MOST_FREE; ++free) {
+        for (double margin : { 0.0, 0.02, 0.05, 0.1, 0.2, 0.3 })
+            printSwitchesAt(decisions, free, margin, weights);
     }
 }
 
@@ -429,6 +637,7 @@ const char* optionText(int argc, char** argv, std::string_view name)
 
 void writeHeader(const std::string& file, int argc, char** argv)
 {
+    const bool within = flagOption(argc, argv, "--within");
     std::string command = "computer_positions";
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == std::string_view("--source")) {
@@ -455,8 +664,12 @@ void writeHeader(const std::string& file, int argc, char** argv)
                 std::fprintf(stderr, "%s: no positions to fit outside the held-out deals\n", positions);
                 std::exit(2);
             }
-            weights = fit(read);
+            weights = within ? fitWithinDecisions(read) : fit(read);
+            const RiskWeights& now = riskWeights(std::string(set) == "joker");
             printCalibration(set, read, weights);
+            printCalibration(std::string(set) + ", by the weights the computer plays with now", read, now);
+            printWithinDecisions(set, read, weights);
+            printWithinDecisions(std::string(set) + ", by the weights the computer plays with now", read, now);
             std::vector<Position> own;
             std::copy_if(read.begin(), read.end(), std::back_inserter(own), [](const Position& position) { return position.chosen; });
             printCalibration(std::string(set) + ", the boards the computer chose", own, weights);
@@ -488,7 +701,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: computer_positions --play FILE [--rounds N] [--threads T] [--rules NAME] [--alternatives]\n"
                              "           [--first-deal D]\n"
                              "       computer_positions --header OUT [--default FILES] [--joker FILES]\n"
-                             "           [--source TEXT]\n");
+                             "           [--within] [--source TEXT]\n");
         return 2;
     }
     return 0;

@@ -115,6 +115,9 @@ constexpr int RISK_MOST_FREE = 8;
 // mis-sets saved.
 constexpr double RISK_AVERSION = 30;
 constexpr double RISK_MARGIN = 0.08;
+// Under the joker rules the imagined finishes set every card knowing all of them, so they hardly see
+// what an early placement risks and the model is left to weigh it: there it acts on smaller differences.
+constexpr double JOKER_RISK_MARGIN = 0.02;
 
 // Every way to put the kept cards into the free places (and each discard in pineapple).
 std::vector<Candidate> candidatesOf(const ComputerView& view)
@@ -477,8 +480,9 @@ void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardI
     for (const Candidate& candidate : candidates)
         chances.push_back(missetRisk(candidate.board, unseen, model));
     const double safest = *std::min_element(chances.begin(), chances.end());
+    const double margin = model.jokers() ? JOKER_RISK_MARGIN : RISK_MARGIN;
     for (std::size_t index = 0; index < candidates.size(); ++index)
-        candidates[index].risk = RISK_AVERSION * std::max(0.0, chances[index] - safest - RISK_MARGIN);
+        candidates[index].risk = RISK_AVERSION * std::max(0.0, chances[index] - safest - margin);
 }
 
 // The most free places the exact search of the end game takes on.
