@@ -7,13 +7,18 @@
 //     search with no row worth and a huge mis-set aversion); above that, the mean over deals of the
 //     unseen cards, each card put where the learned model sees the least chance while more than five
 //     places are free, the card at five free places where the exact chance after it is least;
+//   - the same safe chance with the cards above five free places placed by the computer itself,
+//     playing by rules in which nothing but a mis-set counts (no row points, scoop or royalties);
 //   - the learned model's chance (`missetRisk`);
 //   - for the placement chosen and the safest ones, the chance and the round's points when the computer
 //     plays on from there against the heuristic, on re-dealt cards (the same re-deals for each).
-// The computer's own simulated means are inside its turn and are not read here.
+//   - the simulation's mean of the placements the computer simulates, worked out again here from the
+//     same pieces on deals of this tool's own (its own figures live inside its turn and are not read).
 //
 // Usage: computer_misset_trace --out FILE [--rounds N] [--threads T] [--rules NAME] [--control K]
-//     [--samples M] [--redeals R] [--first-deal D]
+//     [--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check]
+// (--check also judges boards with six free places with their next card set exactly, to measure what
+// the learned model's placements cost the safe chance)
 // writes one line per placement judged (see `Tracer`), the boards' weights (1 for a mis-set
 // board, K for a control board) letting the lines stand for all boards played.
 
@@ -84,11 +89,37 @@ std::string boardText(const SimBoard& board)
 
 int freePlaces(const SimBoard& board) { return static_cast<int>(BOARD_SIZE) - board.placed(); }
 
+std::array<std::vector<CardId>, 3> rowsOf(const SimBoard& board)
+{
+    std::array<std::vector<CardId>, 3> rows;
+    for (int row = SHORT; row <= LONG; ++row)
+        rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
+    return rows;
+}
+
+// The rules with every point but the mis-set's taken away: the computer playing by them cares only
+// for keeping its board in order.
+ScoringRules safetyRules(const std::string& name)
+{
+    nlohmann::json rules = nlohmann::json::parse(builtinRules(name));
+    for (auto& [key, value] : rules.items()) {
+        if (key == "m_win" || key == "m_scoop" || key.rfind("m_Long", 0) == 0 || key.rfind("m_Middle", 0) == 0)
+            value = 0;
+        else if (key.rfind("m_Short", 0) == 0 && value.is_object()) {
+            for (auto& [rank, points] : value.items())
+                points = 0;
+        }
+    }
+    rules["m_fantasyLand"] = false;
+    return ScoringRules::read(rules.dump()).value();
+}
+
 // How likely a board ends mis-set under the safest play, as described at the top.
 class SafeChance {
 public:
-    SafeChance(const ScoringRules& rules)
+    SafeChance(const ScoringRules& rules, const std::string& name)
         : m_model(rules, true)
+        , m_safetyRules(safetyRules(name))
     {
         const std::size_t ranks = HandTables::get().rankCount();
         for (auto& row : m_zero)
@@ -144,13 +175,105 @@ public:
         return 1;
     }
 
+    // The same as `of` above five free places, each card there placed by the computer playing for
+    // nothing but an ordered board (`view` gives what it sees of the other board).
+    double byComputer(const SimBoard& board, const std::vector<CardId>& unseen, const ComputerView& view, int samples, std::uint64_t seed) const
+    {
+        double total = 0;
+        for (int sample = 0; sample < samples; ++sample) {
+            const std::vector<CardId> deck = shuffled(unseen, mix(seed + static_cast<std::uint64_t>(sample)));
+            SimBoard now = board;
+            std::size_t next = 0;
+            while (freePlaces(now) > EXACT_FREE) {
+                ComputerView turn = view;
+                turn.rows = rowsOf(now);
+                turn.dealt = { deck[next++] };
+                turn.seed = mix(seed ^ static_cast<std::uint64_t>(sample) << 20 ^ next);
+                const TurnPlay play = chooseComputerTurn(turn, m_safetyRules);
+                for (int row = SHORT; row <= LONG; ++row) {
+                    if (!play.added[row].empty())
+                        now.rows[row].add(turn.dealt.front());
+                }
+            }
+            total += played(now, std::vector<CardId>(deck.begin() + static_cast<long>(next), deck.end()));
+        }
+        return total / samples;
+    }
+
+    // A check of the learned model's placements above five free places: at six free places, the mean
+    // over the same deals as `of` of the card put where the exact chance after it is least.
+    double deeperAtSix(const SimBoard& board, const std::vector<CardId>& unseen, int samples, std::uint64_t seed) const
+    {
+        double total = 0;
+        for (int sample = 0; sample < samples; ++sample) {
+            const std::vector<CardId> deck = shuffled(unseen, mix(seed + static_cast<std::uint64_t>(sample)));
+            const std::vector<CardId> rest(deck.begin() + 1, deck.end());
+            double least = 1;
+            for (int row = SHORT; row <= LONG; ++row) {
+                if (board.rows[row].isFull())
+                    continue;
+                SimBoard tried = board;
+                tried.rows[row].add(deck.front());
+                least = std::min(least, exact(tried, rest));
+            }
+            total += least;
+        }
+        return total / samples;
+    }
+
     const ScoreModel& model() const { return m_model; }
 
 private:
     ScoreModel m_model; // no fantasy land: only the mis-set counts
+    ScoringRules m_safetyRules;
     RowWorth m_zero;
     double m_missetValue { -1 };
 };
+
+// What the computer's simulation makes of a placement, worked out again here from the same pieces (its
+// own figures live inside its turn): the mean over imagined finishes of the round, this board's free
+// places set knowing all cards but the last when 5-8 are free, the other board played by the quick
+// policy, each mis-set held against the finish as the computer holds it. The deals are this tool's own,
+// so the figure is the computer's estimate, not its very number.
+constexpr int SIMULATED_FINISHES = 3000;
+constexpr double IMAGINED_MISSET_AVERSION = 100; // as the computer's MISSET_AVERSION
+constexpr double IMAGINED_LAST_MISSET_AVERSION = 150; // as its HONEST_MISSET_AVERSION
+constexpr std::size_t IMAGINED_LAST_CARDS = 3;
+
+double simulatedMean(const SimBoard& board, const ComputerView& view, const ScoreModel& model, const std::vector<CardId>& unseen, std::uint64_t seed)
+{
+    const std::size_t free = static_cast<std::size_t>(freePlaces(board));
+    const SimBoard opponent = SimBoard::of(view.opponentRows);
+    double total = 0;
+    for (int sample = 0; sample < SIMULATED_FINISHES; ++sample) {
+        const std::vector<CardId> deck = shuffled(unseen, mix(seed + static_cast<std::uint64_t>(sample)));
+        std::size_t next = free;
+        SimBoard theirs = opponent;
+        completeBoard(theirs, deck, next, model);
+        FinishJudge judge { model, false };
+        judge.theirsInFantasyLand = view.opponentFantasy;
+        BoardRanks theirRanks;
+        if (theirs.isComplete()) {
+            theirRanks = finishBoard(theirs, model, view.opponentFantasy).ranks;
+            judge.theirs = &theirRanks;
+        }
+        const std::span<const CardId> mine(deck.data(), free);
+        if (free >= 5 && free <= 8) {
+            std::array<CardId, IMAGINED_LAST_CARDS> last {};
+            std::size_t got = 0;
+            for (std::uint64_t draw = mix(seed ^ static_cast<std::uint64_t>(sample)); got < last.size(); ++draw) {
+                const CardId card = unseen[mix(draw) % unseen.size()];
+                if (std::find(mine.begin(), mine.end() - 1, card) == mine.end() - 1 && std::find(last.begin(), last.begin() + static_cast<long>(got), card) == last.begin() + static_cast<long>(got))
+                    last[got++] = card;
+            }
+            total += bestFinishBeforeLast(board, mine.first(free - 1), last, judge, IMAGINED_LAST_MISSET_AVERSION).value;
+        } else {
+            const KnownFinish best = bestKnownFinish(board, mine, judge);
+            total += best.value - (best.misset ? IMAGINED_MISSET_AVERSION : 0);
+        }
+    }
+    return total / SIMULATED_FINISHES;
+}
 
 // One placement the computer could have made, and what it may be judged by.
 struct Candidate {
@@ -164,6 +287,10 @@ struct Candidate {
     double ownChance { -1 }; // sampled under the computer's play, -1 when not played on
     double ownPoints { 0 };
     bool rejudged { false }; // on the first turn: judged again on more deals
+    double simulated { 0 }; // the simulation's mean, where the computer simulates (5-8 free places after)
+    bool simulatedSet { false };
+    double byComputer { -1 }; // the safe chance with the computer placing the cards above five free places
+    double deeper { -1 }; // with --check: the safe chance at six free places, its next card set exactly
 };
 
 std::vector<Candidate> candidatesOf(const ComputerView& view)
@@ -213,13 +340,6 @@ bool sameBoard(const SimBoard& a, const SimBoard& b)
     return true;
 }
 
-std::array<std::vector<CardId>, 3> rowsOf(const SimBoard& board)
-{
-    std::array<std::vector<CardId>, 3> rows;
-    for (int row = SHORT; row <= LONG; ++row)
-        rows[row].assign(board.rows[row].cards.begin(), board.rows[row].cards.begin() + board.rows[row].size);
-    return rows;
-}
 
 // The rest of the round from a decision, on one re-deal of the cards neither player has seen: the
 // computer plays its board on as in a match, the heuristic the other board.
@@ -301,6 +421,7 @@ struct Settings {
     int firstSamples { 8 }; // the same for the first turn's many placements
     int redeals { 8 };
     int firstDeal { 0 };
+    bool check { false }; // also the deeper safe chance of boards with six free places
 };
 
 // A decision of the computer's, as it was seen.
@@ -311,13 +432,13 @@ struct Decision {
 
 // Judges every placement of each decision of the boards it is told to, as lines of text:
 // deal seat round decision free_before free_after misset weight index chosen promise_rank kept
-// rejudged learned safe own_chance own_points board
+// rejudged learned safe own_chance own_points board deeper by_computer simulated_mean ("-" for none)
 class Tracer : public MatchWatcher {
 public:
     Tracer(const ScoringRules& rules, const Settings& settings, int deal, bool newFirst)
         : m_rules(rules)
         , m_settings(settings)
-        , m_safe(rules)
+        , m_safe(rules, settings.rules)
         , m_deal(deal)
         , m_seat(newFirst ? 0 : 1)
     {
@@ -365,6 +486,8 @@ private:
                 candidate.learned = missetRisk(candidate.board, unseen, m_safe.model());
             // The same deals for every placement of the decision, so that they are compared fairly.
             candidate.safe = m_safe.of(candidate.board, unseen, first ? m_settings.firstSamples : m_settings.samples, seed);
+            if (m_settings.check && free == EXACT_FREE + 1)
+                candidate.deeper = m_safe.deeperAtSix(candidate.board, unseen, m_settings.samples, seed);
         }
         std::vector<std::size_t> order(candidates.size());
         for (std::size_t index = 0; index < order.size(); ++index)
@@ -391,6 +514,20 @@ private:
                     candidate.rejudged = true;
                 }
             }
+        }
+        // What the simulation makes of the placements it would weigh.
+        const ScoreModel model(m_rules, view.lastRound);
+        for (Candidate& candidate : candidates) {
+            const int free = freePlaces(candidate.board);
+            if (free >= EXACT_FREE && free <= 8 && (!first || candidate.rejudged)) {
+                candidate.simulated = simulatedMean(candidate.board, view, model, unseen, mix(seed ^ 0x5151ull));
+                candidate.simulatedSet = true;
+            }
+        }
+        // The safe chance again with the computer placing the cards above five free places.
+        for (Candidate& candidate : candidates) {
+            if (freePlaces(candidate.board) > EXACT_FREE && (!first || candidate.rejudged))
+                candidate.byComputer = m_safe.byComputer(candidate.board, unseen, view, m_settings.samples, first ? mix(seed ^ 0xf00dull) : seed);
         }
         // Played on: the chosen placement and the safest one (on the first turn, also the safest of
         // those the computer keeps); every placement of a single card.
@@ -430,10 +567,11 @@ private:
         for (std::size_t index = 0; index < candidates.size(); ++index) {
             const Candidate& candidate = candidates[index];
             char line[512];
-            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %zu %d %d %d %d %.4f %.4f %.4f %.3f %s\n", m_deal, m_seat, round, number,
+            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %zu %d %d %d %d %.4f %.4f %.4f %.3f %s %.4f %.4f %s\n", m_deal, m_seat, round, number,
                 freeBefore, freePlaces(candidate.board), misset ? 1 : 0, weight, index, candidate.chosen ? 1 : 0, candidate.promiseRank,
                 candidate.promiseRank < keptCount ? 1 : 0, candidate.rejudged ? 1 : 0, candidate.learned, candidate.safe, candidate.ownChance, candidate.ownPoints,
-                boardText(candidate.board).c_str());
+                boardText(candidate.board).c_str(), candidate.deeper, candidate.byComputer,
+                candidate.simulatedSet ? std::to_string(candidate.simulated).c_str() : "-");
             m_lines += line;
         }
     }
@@ -470,10 +608,11 @@ int main(int argc, char** argv)
     settings.firstSamples = numberOption(argc, argv, "--first-samples", settings.firstSamples);
     settings.redeals = numberOption(argc, argv, "--redeals", settings.redeals, 0);
     settings.firstDeal = numberOption(argc, argv, "--first-deal", settings.firstDeal, 0);
+    settings.check = flagOption(argc, argv, "--check");
     const std::string out = textOption(argc, argv, "--out", "");
     if (out.empty()) {
         std::fprintf(stderr, "usage: computer_misset_trace --out FILE [--rounds N] [--threads T] [--rules NAME] [--control K] "
-                             "[--samples M] [--first-samples M] [--redeals R] [--first-deal D]\n");
+                             "[--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check]\n");
         return 2;
     }
     HandTables::get();
