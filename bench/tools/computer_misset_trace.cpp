@@ -16,9 +16,10 @@
 //     same pieces on deals of this tool's own (its own figures live inside its turn and are not read).
 //
 // Usage: computer_misset_trace --out FILE [--rounds N] [--threads T] [--rules NAME] [--control K]
-//     [--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check]
+//     [--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check] [--first-study]
 // (--check also judges boards with six free places with their next card set exactly, to measure what
-// the learned model's placements cost the safe chance)
+// the learned model's placements cost the safe chance; --first-study judges only the first turn, of
+// every board, and plays on from each of the placements the computer keeps)
 // writes one line per placement judged (see `Tracer`), the boards' weights (1 for a mis-set
 // board, K for a control board) letting the lines stand for all boards played.
 
@@ -422,6 +423,8 @@ struct Settings {
     int redeals { 8 };
     int firstDeal { 0 };
     bool check { false }; // also the deeper safe chance of boards with six free places
+    // Only the first turn of every board, each of the placements the computer keeps judged in full.
+    bool firstStudy { false };
 };
 
 // A decision of the computer's, as it was seen.
@@ -454,12 +457,13 @@ public:
     void roundEnded(const Game& game) override
     {
         const bool misset = evaluateBoard(*game.hand(NEW)).value().isMisset();
-        const int weight = misset ? 1 : m_settings.control;
-        const bool traced = misset || mix(TRACE_SEEDS ^ static_cast<std::uint64_t>(m_deal * 4 + m_seat) << 8 ^ static_cast<std::uint64_t>(game.round())) % static_cast<std::uint64_t>(m_settings.control) == 0;
+        const int weight = misset || m_settings.firstStudy ? 1 : m_settings.control;
+        const bool traced = misset || m_settings.firstStudy || mix(TRACE_SEEDS ^ static_cast<std::uint64_t>(m_deal * 4 + m_seat) << 8 ^ static_cast<std::uint64_t>(game.round())) % static_cast<std::uint64_t>(m_settings.control) == 0;
         ++m_boards;
         m_missets += misset ? 1 : 0;
         if (traced) {
-            for (std::size_t index = 0; index < m_decisions.size(); ++index)
+            const std::size_t judged = m_settings.firstStudy ? std::min<std::size_t>(1, m_decisions.size()) : m_decisions.size();
+            for (std::size_t index = 0; index < judged; ++index)
                 judge(game.round(), static_cast<int>(index), m_decisions[index], misset, weight);
         }
         m_decisions.clear();
@@ -509,7 +513,8 @@ private:
                 Candidate& candidate = candidates[bySafety[rank]];
                 const bool firstKept = !keptSeen && candidate.promiseRank < keptCount;
                 keptSeen = keptSeen || firstKept;
-                if (rank < FIRST_REJUDGED || candidate.chosen || firstKept) {
+                const bool studied = m_settings.firstStudy && candidate.promiseRank < keptCount;
+                if (rank < FIRST_REJUDGED || candidate.chosen || firstKept || studied) {
                     candidate.safe = m_safe.of(candidate.board, unseen, 2 * m_settings.samples, mix(seed ^ 0xf00dull));
                     candidate.rejudged = true;
                 }
@@ -526,7 +531,7 @@ private:
         }
         // The safe chance again with the computer placing the cards above five free places.
         for (Candidate& candidate : candidates) {
-            if (freePlaces(candidate.board) > EXACT_FREE && (!first || candidate.rejudged))
+            if (freePlaces(candidate.board) > EXACT_FREE && (!first || (candidate.rejudged && !(m_settings.firstStudy && candidate.promiseRank < keptCount && !candidate.chosen))))
                 candidate.byComputer = m_safe.byComputer(candidate.board, unseen, view, m_settings.samples, first ? mix(seed ^ 0xf00dull) : seed);
         }
         // Played on: the chosen placement and the safest one (on the first turn, also the safest of
@@ -548,7 +553,7 @@ private:
             replayed[safest(0)] = true;
             replayed[safest(keptCount)] = true;
             for (std::size_t index = 0; index < candidates.size(); ++index)
-                replayed[index] = replayed[index] || candidates[index].chosen;
+                replayed[index] = replayed[index] || candidates[index].chosen || (m_settings.firstStudy && candidates[index].promiseRank < keptCount);
         }
         for (std::size_t index = 0; index < candidates.size(); ++index) {
             if (!replayed[index] || m_settings.redeals == 0)
@@ -609,10 +614,11 @@ int main(int argc, char** argv)
     settings.redeals = numberOption(argc, argv, "--redeals", settings.redeals, 0);
     settings.firstDeal = numberOption(argc, argv, "--first-deal", settings.firstDeal, 0);
     settings.check = flagOption(argc, argv, "--check");
+    settings.firstStudy = flagOption(argc, argv, "--first-study");
     const std::string out = textOption(argc, argv, "--out", "");
     if (out.empty()) {
         std::fprintf(stderr, "usage: computer_misset_trace --out FILE [--rounds N] [--threads T] [--rules NAME] [--control K] "
-                             "[--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check]\n");
+                             "[--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check] [--first-study]\n");
         return 2;
     }
     HandTables::get();
