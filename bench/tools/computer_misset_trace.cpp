@@ -11,7 +11,7 @@
 //     playing by rules in which nothing but a mis-set counts (no row points, scoop or royalties);
 //   - the learned model's chance (`missetRisk`);
 //   - for the placement chosen and the safest ones, the chance and the round's points when the computer
-//     plays on from there against the heuristic, on re-dealt cards (the same re-deals for each).
+//     plays on from there against the heuristic, on re-dealt cards (the same re-deals for each);
 //   - the simulation's mean of the placements the computer simulates, worked out again here from the
 //     same pieces on deals of this tool's own (its own figures live inside its turn and are not read).
 //
