@@ -25,6 +25,7 @@
 
 #include "MatchGame.h"
 #include "Options.h"
+#include "RowText.h"
 
 #include "server/game/EndgameSearch.h"
 #include "server/game/MissetRisk.h"
@@ -72,15 +73,7 @@ std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : car
 
 std::string rowText(const SimRow& row)
 {
-    if (row.size == 0)
-        return "-";
-    std::string text;
-    for (int index = 0; index < row.size; ++index) {
-        if (index > 0)
-            text += ',';
-        text += codeOf(row.cards[index]);
-    }
-    return text;
+    return bench::rowText(row, [](CardId card) { return codeOf(card); });
 }
 
 std::string boardText(const SimBoard& board)

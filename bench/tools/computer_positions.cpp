@@ -17,6 +17,7 @@
 
 #include "MatchGame.h"
 #include "Options.h"
+#include "RowText.h"
 
 #include "server/game/MissetRisk.h"
 
@@ -56,15 +57,7 @@ std::optional<CardId> idOf(const std::string& code) { return parseDealtId(code);
 
 std::string rowText(const SimRow& row)
 {
-    if (row.size == 0)
-        return "-";
-    std::string text;
-    for (int index = 0; index < row.size; ++index) {
-        if (index > 0)
-            text += ',';
-        text += std::to_string(row.cards[index]);
-    }
-    return text;
+    return bench::rowText(row, [](CardId card) { return std::to_string(card); });
 }
 
 // The position line of a board: its rows and the cards its player had not seen.

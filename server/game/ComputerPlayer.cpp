@@ -115,9 +115,12 @@ constexpr int RISK_MOST_FREE = 8;
 // mis-sets saved.
 constexpr double RISK_AVERSION = 30;
 constexpr double RISK_MARGIN = 0.08;
-// Under the joker rules the imagined finishes set every card knowing all of them, so they hardly see
-// what an early placement risks and the model is left to weigh it: there it acts on smaller differences.
+// Under the joker rules the imagined finishes know every card whenever the joker may be among them, so
+// they see less of what an early placement risks and the model weighs more of it: it acts on smaller
+// differences, and on the first turn, whose five cards carry most of a board's risk, on every difference
+// and more heavily. Under the default rules the same cost more points than its mis-sets saved.
 constexpr double JOKER_RISK_MARGIN = 0.02;
+constexpr double JOKER_FIRST_TURN_RISK_AVERSION = 80;
 
 // Every way to put the kept cards into the free places (and each discard in pineapple).
 std::vector<Candidate> candidatesOf(const ComputerView& view)
@@ -471,7 +474,7 @@ TurnPlay playOf(const Candidate& best, const ScoreModel& model, const ComputerVi
 
 // Each candidate's modelled chance of ending mis-set, where it passes the safest candidate's by more than
 // the margin, held against it: only where the model applies.
-void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardId>& unseen, const ScoreModel& model)
+void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardId>& unseen, const ScoreModel& model, bool firstTurn)
 {
     const int free = static_cast<int>(BOARD_SIZE) - candidates.front().board.placed();
     if (model.pineapple() || free < RISK_FEWEST_FREE || free > RISK_MOST_FREE)
@@ -480,9 +483,11 @@ void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardI
     for (const Candidate& candidate : candidates)
         chances.push_back(missetRisk(candidate.board, unseen, model));
     const double safest = *std::min_element(chances.begin(), chances.end());
-    const double margin = model.jokers() ? JOKER_RISK_MARGIN : RISK_MARGIN;
+    const bool jokerFirstTurn = model.jokers() && firstTurn;
+    const double aversion = jokerFirstTurn ? JOKER_FIRST_TURN_RISK_AVERSION : RISK_AVERSION;
+    const double margin = jokerFirstTurn ? 0 : model.jokers() ? JOKER_RISK_MARGIN : RISK_MARGIN;
     for (std::size_t index = 0; index < candidates.size(); ++index)
-        candidates[index].risk = RISK_AVERSION * std::max(0.0, chances[index] - safest - margin);
+        candidates[index].risk = aversion * std::max(0.0, chances[index] - safest - margin);
 }
 
 // The most free places the exact search of the end game takes on.
@@ -576,7 +581,7 @@ TurnPlay chooseComputerTurn(const ComputerView& view, const ScoringRules& rules,
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.prior > b.prior; });
     if (candidates.size() > static_cast<std::size_t>(std::max(1, budget.candidates)))
         candidates.resize(static_cast<std::size_t>(std::max(1, budget.candidates)));
-    holdRiskAgainst(candidates, search.unseen(), model);
+    holdRiskAgainst(candidates, search.unseen(), model, view.placed() == 0);
     const Candidate& best = candidates.size() == 1 ? candidates.front() : bestBySimulation(candidates, search, budget);
     return playOf(best, model, view);
 }
