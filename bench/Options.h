@@ -1,5 +1,5 @@
 #pragma once
-// The benchmarks' command-line options: `--name VALUE` numbers and bare `--flag`s.
+// The benchmarks' command-line options: `--name VALUE` numbers and texts, and bare `--flag`s.
 
 #include <cstdlib>
 #include <string_view>
@@ -13,6 +13,15 @@ inline int numberOption(int argc, char** argv, std::string_view name, int fallba
         if (argv[i] == name && std::atoi(argv[i + 1]) >= least)
             return std::atoi(argv[i + 1]);
     return fallback;
+}
+
+// The text after `name` on the command line, or null when it is not there.
+inline const char* optionText(int argc, char** argv, std::string_view name)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == name)
+            return argv[i + 1];
+    return nullptr;
 }
 
 inline bool flagOption(int argc, char** argv, std::string_view name)

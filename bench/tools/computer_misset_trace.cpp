@@ -29,6 +29,7 @@
 
 #include "server/game/EndgameSearch.h"
 #include "server/game/MissetRisk.h"
+#include "server/game/SeedMix.h"
 
 #include <algorithm>
 #include <array>
@@ -54,26 +55,9 @@ constexpr int EXACT_FREE = 5;
 // The first turn's safest placements judged again.
 constexpr std::size_t FIRST_REJUDGED = 8;
 
-std::uint64_t mix(std::uint64_t value)
-{
-    value += 0x9e3779b97f4a7c15ull;
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
-    return value ^ (value >> 31);
-}
-
-std::vector<CardId> shuffled(std::vector<CardId> cards, std::uint64_t seed)
-{
-    for (std::size_t last = cards.size(); last > 1; --last)
-        std::swap(cards[last - 1], cards[mix(seed + last) % last]);
-    return cards;
-}
-
-std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
-
 std::string rowText(const SimRow& row)
 {
-    return bench::rowText(row, [](CardId card) { return codeOf(card); });
+    return bench::rowText(row, [](CardId card) { return dealtCode(card); });
 }
 
 std::string boardText(const SimBoard& board)
@@ -302,7 +286,7 @@ std::vector<Candidate> candidatesOf(const ComputerView& view)
             fits = !candidate.board.rows[row].isFull();
             if (fits) {
                 candidate.board.rows[row].add(view.dealt[index]);
-                candidate.play.added[row].push_back(codeOf(view.dealt[index]));
+                candidate.play.added[row].push_back(dealtCode(view.dealt[index]));
             }
         }
         if (fits)
@@ -349,7 +333,7 @@ Replay replayFrom(const SimBoard& mine, const ComputerView& view, const ScoringR
     TarrowindHand theirs;
     for (int row = SHORT; row <= LONG; ++row) {
         for (CardId card : view.opponentRows[row])
-            theirs.m_rows[row].push_back(codeOf(card));
+            theirs.m_rows[row].push_back(dealtCode(card));
     }
     // The opponent's hand counts its dealt cards through its card orders: those already on its board.
     theirs.m_cardOrders.emplace();
@@ -368,7 +352,7 @@ Replay replayFrom(const SimBoard& mine, const ComputerView& view, const ScoringR
         if (theirTurn && !theirs.isComplete()) {
             const TurnShape shape = nextTurnShape(theirs, view.opponentFantasy, rules.pineapple());
             for (std::size_t index = 0; index < shape.cards; ++index) {
-                const std::string code = codeOf(deck[next++]);
+                const std::string code = dealtCode(deck[next++]);
                 theirs.m_playableCards.push_back(code);
                 (*theirs.m_cardOrders)[code] = ++order;
             }
@@ -585,20 +569,13 @@ private:
     int m_missets { 0 };
 };
 
-std::string textOption(int argc, char** argv, std::string_view name, const std::string& fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (argv[i] == name)
-            return argv[i + 1];
-    return fallback;
-}
-
 }
 
 int main(int argc, char** argv)
 {
     Settings settings;
-    settings.rules = textOption(argc, argv, "--rules", settings.rules);
+    if (const char* rules = optionText(argc, argv, "--rules"))
+        settings.rules = rules;
     settings.rounds = numberOption(argc, argv, "--rounds", settings.rounds);
     settings.threads = std::min(4, numberOption(argc, argv, "--threads", settings.threads));
     settings.control = numberOption(argc, argv, "--control", settings.control);
@@ -608,8 +585,8 @@ int main(int argc, char** argv)
     settings.firstDeal = numberOption(argc, argv, "--first-deal", settings.firstDeal, 0);
     settings.check = flagOption(argc, argv, "--check");
     settings.firstStudy = flagOption(argc, argv, "--first-study");
-    const std::string out = textOption(argc, argv, "--out", "");
-    if (out.empty()) {
+    const char* out = optionText(argc, argv, "--out");
+    if (!out || !*out) {
         std::fprintf(stderr, "usage: computer_misset_trace --out FILE [--rounds N] [--threads T] [--rules NAME] [--control K] "
                              "[--samples M] [--first-samples M] [--redeals R] [--first-deal D] [--check] [--first-study]\n");
         return 2;
@@ -646,6 +623,6 @@ int main(int argc, char** argv)
          << " first_samples " << settings.firstSamples << " redeals " << settings.redeals << "\n";
     for (const std::string& deal : lines)
         file << deal;
-    std::printf("%d boards, %d mis-set (%.2f%%); lines in %s\n", boards, missets, 100.0 * missets / std::max(1, boards), out.c_str());
+    std::printf("%d boards, %d mis-set (%.2f%%); lines in %s\n", boards, missets, 100.0 * missets / std::max(1, boards), out);
     return 0;
 }

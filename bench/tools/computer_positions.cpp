@@ -155,7 +155,7 @@ private:
                 fits = !board.rows[row].isFull();
                 if (fits) {
                     board.rows[row].add(view.dealt[index]);
-                    play.added[row].push_back(codeOf(view.dealt[index]));
+                    play.added[row].push_back(dealtCode(view.dealt[index]));
                 }
             }
             if (fits && play.added != chosen.added)
@@ -182,7 +182,6 @@ private:
         m_lines += lineOf(m_decision, misset, outcome.game.total(NEW) - before.total(NEW), 'a', positionText(boardAfter(view, play), unseen));
     }
 
-    static std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
 
     struct Pending {
         int decision;
@@ -617,15 +616,6 @@ std::string weightsText(const RiskWeights& weights)
         text += std::string(feature % 6 == 0 ? "\n    " : " ") + number + (feature + 1 < RISK_FEATURES ? "," : "");
     }
     return text;
-}
-
-const char* optionText(int argc, char** argv, std::string_view name)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name)
-            return argv[i + 1];
-    }
-    return nullptr;
 }
 
 void writeHeader(const std::string& file, int argc, char** argv)

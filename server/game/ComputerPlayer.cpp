@@ -4,6 +4,7 @@
 #include "server/game/FantasySetting.h"
 #include "server/game/KnownFinish.h"
 #include "server/game/MissetRisk.h"
+#include "server/game/SeedMix.h"
 #include "server/game/Simulation.h"
 
 #include <algorithm>
@@ -59,14 +60,6 @@ constexpr std::size_t HONEST_TWO_LAST_CARDS = 2;
 // finishes of the turns before hold it against theirs.
 constexpr double ENDGAME_MISSET_AVERSION = 8;
 
-std::uint64_t mix(std::uint64_t value)
-{
-    value += 0x9e3779b97f4a7c15ull;
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
-    return value ^ (value >> 31);
-}
-
 // A seed for this very turn: the round's seed and the cards on the table now.
 std::uint64_t turnSeed(const ComputerView& view)
 {
@@ -81,17 +74,6 @@ std::uint64_t turnSeed(const ComputerView& view)
     }
     add(view.dealt, 7);
     return seed;
-}
-
-std::string codeOf(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
-
-// A shuffle on a counter-based stream: each deal of the simulations needs its own, and seeding a
-// larger generator for every one of them costs more than the deal's shuffle itself.
-std::vector<CardId> shuffled(std::vector<CardId> cards, std::uint64_t seed)
-{
-    for (std::size_t last = cards.size(); last > 1; --last)
-        std::swap(cards[last - 1], cards[mix(seed + last) % last]);
-    return cards;
 }
 
 struct Candidate {
@@ -109,18 +91,21 @@ struct Candidate {
 // early placement; the searches of the last places see it themselves.
 constexpr int RISK_FEWEST_FREE = 4;
 constexpr int RISK_MOST_FREE = 8;
-// Held against a candidate, per unit of chance, where its modelled chance passes the safest candidate's
-// by more than RISK_MARGIN. Smaller differences are left to the finishes: played on from the same
-// cards, trading the computer's choice for a board only a little safer cost more points than its
-// mis-sets saved.
-constexpr double RISK_AVERSION = 30;
-constexpr double RISK_MARGIN = 0.08;
+// Held against a candidate, per unit of chance (`aversion`), where its modelled chance passes the
+// safest candidate's by more than `margin`.
+struct RiskCharge {
+    double aversion;
+    double margin;
+};
+// Smaller differences are left to the finishes: played on from the same cards, trading the computer's
+// choice for a board only a little safer cost more points than its mis-sets saved.
+constexpr RiskCharge RISK_CHARGE { 30, 0.08 };
 // Under the joker rules the imagined finishes know every card whenever the joker may be among them, so
 // they see less of what an early placement risks and the model weighs more of it: it acts on smaller
 // differences, and on the first turn, whose five cards carry most of a board's risk, on every difference
 // and more heavily. Under the default rules the same cost more points than its mis-sets saved.
-constexpr double JOKER_RISK_MARGIN = 0.02;
-constexpr double JOKER_FIRST_TURN_RISK_AVERSION = 80;
+constexpr RiskCharge JOKER_RISK_CHARGE { 30, 0.02 };
+constexpr RiskCharge JOKER_FIRST_TURN_RISK_CHARGE { 80, 0 };
 
 // Every way to put the kept cards into the free places (and each discard in pineapple).
 std::vector<Candidate> candidatesOf(const ComputerView& view)
@@ -132,7 +117,7 @@ std::vector<Candidate> candidatesOf(const ComputerView& view)
         std::vector<CardId> kept = view.dealt;
         TurnPlay play;
         if (view.discards > 0) {
-            play.discard = codeOf(kept[thrown]);
+            play.discard = dealtCode(kept[thrown]);
             kept.erase(kept.begin() + static_cast<long>(thrown));
         }
         // Counting in base 3 over the kept cards, each digit the row a card goes to.
@@ -147,7 +132,7 @@ std::vector<Candidate> candidatesOf(const ComputerView& view)
                 fits = !candidate.board.rows[row].isFull();
                 if (fits) {
                     candidate.board.rows[row].add(kept[index]);
-                    candidate.play.added[row].push_back(codeOf(kept[index]));
+                    candidate.play.added[row].push_back(dealtCode(kept[index]));
                 }
             }
             if (fits)
@@ -454,12 +439,12 @@ TurnPlay setFantasyHand(const ComputerView& view, const ScoreModel& model, TurnS
     TurnPlay play;
     for (int row = SHORT; row <= LONG; ++row) {
         for (CardId card : setting.rows[row])
-            play.added[row].push_back(codeOf(card));
+            play.added[row].push_back(dealtCode(card));
     }
     if (setting.discard)
-        play.discard = codeOf(*setting.discard);
+        play.discard = dealtCode(*setting.discard);
     if (setting.jokerCard)
-        play.jokerValue = codeOf(*setting.jokerCard);
+        play.jokerValue = dealtCode(*setting.jokerCard);
     return play;
 }
 
@@ -468,12 +453,12 @@ TurnPlay playOf(const Candidate& best, const ScoreModel& model, const ComputerVi
 {
     TurnPlay play = best.play;
     if (best.board.isComplete() && best.board.jokerRow() >= 0)
-        play.jokerValue = codeOf(finishBoard(best.board, model, view.fantasy).jokerCard);
+        play.jokerValue = dealtCode(finishBoard(best.board, model, view.fantasy).jokerCard);
     return play;
 }
 
 // Each candidate's modelled chance of ending mis-set, where it passes the safest candidate's by more than
-// the margin, held against it: only where the model applies.
+// the rules' margin, held against it: only where the model applies.
 void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardId>& unseen, const ScoreModel& model, bool firstTurn)
 {
     const int free = static_cast<int>(BOARD_SIZE) - candidates.front().board.placed();
@@ -483,11 +468,9 @@ void holdRiskAgainst(std::vector<Candidate>& candidates, const std::vector<CardI
     for (const Candidate& candidate : candidates)
         chances.push_back(missetRisk(candidate.board, unseen, model));
     const double safest = *std::min_element(chances.begin(), chances.end());
-    const bool jokerFirstTurn = model.jokers() && firstTurn;
-    const double aversion = jokerFirstTurn ? JOKER_FIRST_TURN_RISK_AVERSION : RISK_AVERSION;
-    const double margin = jokerFirstTurn ? 0 : model.jokers() ? JOKER_RISK_MARGIN : RISK_MARGIN;
+    const RiskCharge charge = !model.jokers() ? RISK_CHARGE : firstTurn ? JOKER_FIRST_TURN_RISK_CHARGE : JOKER_RISK_CHARGE;
     for (std::size_t index = 0; index < candidates.size(); ++index)
-        candidates[index].risk = aversion * std::max(0.0, chances[index] - safest - margin);
+        candidates[index].risk = charge.aversion * std::max(0.0, chances[index] - safest - charge.margin);
 }
 
 // The most free places the exact search of the end game takes on.

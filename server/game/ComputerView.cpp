@@ -49,6 +49,8 @@ std::optional<CardId> parseDealtId(std::string_view code)
     return parseCardId(code);
 }
 
+std::string dealtCode(CardId id) { return id == JOKER_ID ? std::string(JOKER) : cardCode(cardOf(id)); }
+
 std::vector<CardId> ComputerView::unseen(bool withJoker) const
 {
     std::array<bool, CARD_IDS + 1> known {};

@@ -34,6 +34,7 @@ struct ComputerView {
 };
 
 std::optional<CardId> parseDealtId(std::string_view code); // a card or the joker
+std::string dealtCode(CardId id); // the code parseDealtId reads
 
 // The view of `computer` in the record as the table would show it to that player.
 ComputerView computerView(const Game& stored, const ScoringRules& rules, const std::string& computer, std::uint64_t seed);
