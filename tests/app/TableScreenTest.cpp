@@ -366,6 +366,47 @@ TEST(TableScreen, AFinishedGameTellsTheServerItWasLeftAndNamesTheWinner)
     }
 }
 
+// Asked before the server has recorded that the player left the finished game, the list could name that
+// game again, and Next would show it again.
+TEST(TableScreen, NextOnAFinishedGameReloadsTheQueueOnlyOnceTheServerHasRecordedTheMoveOn)
+{
+    for (bool recorded : { true, false }) {
+        json game = record("gameDone", { { "m_gameState", "gameDone" }, { "m_winner", "TIE" } });
+        Table table([&](const platform::HttpRequest& request) {
+            if (request.url.ends_with("getListOfGames.php"))
+                return std::string("[]");
+            return roundState(game);
+        });
+        const std::string incrementUrl = std::string(shelltest::BASE_URL) + "/incrementRound.php";
+        const std::string listUrl = std::string(shelltest::BASE_URL) + "/getListOfGames.php";
+        platform::ScriptedHttpClient& http = table.harness.http();
+        http.setResponder([&](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
+            if (request.url == incrementUrl)
+                return std::nullopt;
+            return shelltest::reply(request.url == listUrl ? "[]" : roundState(game));
+        });
+        ASSERT_TRUE(table.driver().tap("Next"));
+        table.driver().idle();
+        EXPECT_EQ(table.harness.requestsTo(listUrl), 0u) << "the reload waits for the move on";
+        EXPECT_EQ(table.driver().scene(), app::GAME_SCREEN_SCENE);
+        // Every attempt answered, or every attempt failing: either way the reload follows and the table is left.
+        for (int attempt = 0; attempt < app::REQUEST_ATTEMPTS && http.unanswered() > 0; ++attempt) {
+            const size_t last = http.requests().size() - 1;
+            ASSERT_EQ(http.requests()[last].url, incrementUrl);
+            ASSERT_TRUE(recorded ? http.answer(last, "{}") : http.fail(last));
+            table.driver().idle();
+        }
+        EXPECT_EQ(table.harness.requestsTo(listUrl), 1u) << recorded;
+        if (!recorded) {
+            ASSERT_TRUE(table.driver().alert());
+            EXPECT_EQ(table.driver().alert()->message, app::CONNECTION_ALERT_TEXT);
+            ASSERT_TRUE(table.driver().pressAlert("OK"));
+        }
+        table.driver().idle();
+        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << recorded;
+    }
+}
+
 TEST(TableScreen, TheMenuOpensTheRulesAndTheChatWithTheRoundShown)
 {
     json seen;

@@ -644,7 +644,27 @@ void GameScreen1::incrementRound()
 {
     m_listHelper->startSpinner(layer());
     long long rounds = roundNumber(fieldOf(m_drawn->m_howToScore, "m_rounds")).value_or(0);
-    post("incrementRound.php", roundBody(std::to_string(rounds + 1)), [this](const platform::HttpReply&) { m_listHelper->stopSpinner(); });
+    m_movingOn = true;
+    // The reply may come after the table has moved on and redrawn: a reload waiting for it must still run,
+    // while the spinner it stops is this drawing's.
+    std::function<void()> stopSpinner = m_context.runtime().bindToDrawing(std::function<void()>([this] { m_listHelper->stopSpinner(); }));
+    auto movedOn = [this, stopSpinner] { onMovedOn(stopSpinner); };
+    post(
+        "incrementRound.php", roundBody(std::to_string(rounds + 1)), [movedOn](const platform::HttpReply&) { movedOn(); },
+        platform::Lifetime::Visit, movedOn);
+}
+
+// The server has recorded (or failed to record) that the player moved on from the finished game. A reload
+// of the queue waits for that: asked any sooner, the server could still list the game just left.
+void GameScreen1::onMovedOn(const std::function<void()>& stopSpinner)
+{
+    m_movingOn = false;
+    if (!m_reloadWhenMovedOn) {
+        stopSpinner();
+        return;
+    }
+    m_reloadWhenMovedOn = false;
+    loadNewGames();
 }
 
 void GameScreen1::transitionToNextGame()
@@ -674,6 +694,10 @@ void GameScreen1::transitionToNextGame()
 
 void GameScreen1::loadNewGames()
 {
+    if (m_movingOn) {
+        m_reloadWhenMovedOn = true;
+        return;
+    }
     FormBody body;
     body.add("playerID", playerID()).add("key", m_context.state().m_key);
     post("getListOfGames.php", body, [this](const platform::HttpReply& reply) {
@@ -840,6 +864,8 @@ void GameScreen1::cleanUp()
     m_drawn = std::make_unique<Drawn>();
     m_gameIDList = NextGameQueue {};
     m_maxRound.reset();
+    m_movingOn = false;
+    m_reloadWhenMovedOn = false;
 }
 
 }

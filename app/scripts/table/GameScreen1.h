@@ -111,6 +111,7 @@ private:
     void slideOut(std::function<void()> then);
     void onNext();
     void incrementRound();
+    void onMovedOn(const std::function<void()>& stopSpinner);
     void transitionToNextGame();
     void loadNewGames();
     void onMore();
@@ -132,6 +133,9 @@ private:
     std::optional<long long> m_maxRound;
     CardOrder m_sortBy { CardOrder::VALUE };
     NextGameQueue m_gameIDList;
+    // "incrementRound.php" is under way, and a reload of the queue waits for its reply.
+    bool m_movingOn { false };
+    bool m_reloadWhenMovedOn { false };
 
     // What one drawing of the table holds; every drawing starts from a fresh one, so nothing is reset by hand.
     // The deck and the measurements come before the dealt cards and the joker picker, which refer to them.
