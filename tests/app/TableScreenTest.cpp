@@ -407,6 +407,68 @@ TEST(TableScreen, NextOnAFinishedGameReloadsTheQueueOnlyOnceTheServerHasRecorded
     }
 }
 
+// Back while the server has not yet recorded the move on from a finished game would show the games list
+// with that game still awaiting the player.
+TEST(TableScreen, BackAfterNextOnAFinishedGameOpensTheGamesListOnlyOnceTheMoveOnIsRecorded)
+{
+    for (bool recorded : { true, false }) {
+        json game = record("gameDone", { { "m_gameState", "gameDone" }, { "m_winner", "TIE" } });
+        json params = { { "gameID", "g1" }, { "roundID", 1 },
+            { "gameIDList", { { { "gameID", "g2" }, { "roundID", 1 }, { "shown", false } } } } };
+        Table table([&](const platform::HttpRequest&) { return roundState(game); }, false, params);
+        const std::string incrementUrl = std::string(shelltest::BASE_URL) + "/incrementRound.php";
+        platform::ScriptedHttpClient& http = table.harness.http();
+        http.setResponder([&](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
+            if (request.url == incrementUrl)
+                return std::nullopt;
+            return shelltest::reply(roundState(record(OP, { { "m_id", "g2" } })));
+        });
+        ASSERT_TRUE(table.driver().tap("Next"));
+        table.driver().advance(app::GameScreen1::SLIDE_MS + 50);
+        table.driver().idle();
+        ASSERT_TRUE(table.driver().isShowing("It is Bob")) << "the next game is shown while the move on is under way";
+        ASSERT_TRUE(table.driver().tap("Back"));
+        table.driver().idle();
+        EXPECT_EQ(table.driver().scene(), app::GAME_SCREEN_SCENE) << "the list waits for the move on";
+        EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/getYourTurnGames.php"), 0u);
+        for (int attempt = 0; attempt < app::REQUEST_ATTEMPTS && http.unanswered() > 0; ++attempt) {
+            size_t last = http.requests().size() - 1;
+            while (http.requests()[last].url != incrementUrl)
+                --last;
+            ASSERT_TRUE(recorded ? http.answer(last, "{}") : http.fail(last));
+            table.driver().idle();
+        }
+        if (!recorded) {
+            ASSERT_TRUE(table.driver().pressAlert("OK"));
+        }
+        table.driver().idle();
+        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << recorded;
+        EXPECT_EQ(table.harness.requestsTo(incrementUrl), recorded ? 1u : size_t(app::REQUEST_ATTEMPTS));
+    }
+}
+
+// A redraw by the refresh timer while the question is open must not swallow the answer.
+TEST(TableScreen, GivingUpWorksAlsoWhenTheTableRefreshedWhileTheQuestionWasOpen)
+{
+    Table table([](const platform::HttpRequest& request) {
+        if (request.url.ends_with("declineGame.php"))
+            return std::string("{\"result\":true}");
+        return roundState(record(OP));
+    },
+        true);
+    ASSERT_TRUE(table.driver().tap("options"));
+    ASSERT_TRUE(table.driver().tap("Give Up"));
+    ASSERT_TRUE(table.driver().alert());
+    size_t fetches = table.harness.requestsTo(TURN_URL);
+    table.driver().advance(app::GameScreen1::REFRESH_MS + 100);
+    table.driver().idle();
+    ASSERT_EQ(table.harness.requestsTo(TURN_URL), fetches + 1) << "the table was drawn anew";
+    ASSERT_TRUE(table.driver().pressAlert("Yes"));
+    table.driver().idle();
+    EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/declineGame.php"), 1u);
+    EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE);
+}
+
 TEST(TableScreen, TheMenuOpensTheRulesAndTheChatWithTheRoundShown)
 {
     json seen;

@@ -1,6 +1,7 @@
 #include "app/scripts/table/GameScreen1.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "records/ScoringRules.h"
 #include "app/scripts/shell/AppContext.h"
@@ -659,12 +660,14 @@ void GameScreen1::incrementRound()
 void GameScreen1::onMovedOn(const std::function<void()>& stopSpinner)
 {
     m_movingOn = false;
-    if (!m_reloadWhenMovedOn) {
-        stopSpinner();
+    AfterMoveOn after = std::exchange(m_afterMoveOn, AfterMoveOn::NOTHING);
+    if (after == AfterMoveOn::RELOAD_QUEUE) {
+        loadNewGames();
         return;
     }
-    m_reloadWhenMovedOn = false;
-    loadNewGames();
+    stopSpinner();
+    if (after == AfterMoveOn::GAMES_LIST)
+        onBack();
 }
 
 void GameScreen1::transitionToNextGame()
@@ -695,7 +698,7 @@ void GameScreen1::transitionToNextGame()
 void GameScreen1::loadNewGames()
 {
     if (m_movingOn) {
-        m_reloadWhenMovedOn = true;
+        m_afterMoveOn = AfterMoveOn::RELOAD_QUEUE;
         return;
     }
     FormBody body;
@@ -797,7 +800,8 @@ void GameScreen1::onGiveUp()
         if (result.action == platform::AlertAction::Clicked && result.index == 1)
             onResign();
     };
-    runtime.showAlert("Alert", m_drawn->m_giveUpQuestion, { "No", "Yes" }, runtime.bindToDrawing(std::move(answer)));
+    // The refresh timer may draw the table anew while the question is open: the answer belongs to the visit.
+    runtime.showAlert("Alert", m_drawn->m_giveUpQuestion, { "No", "Yes" }, runtime.bindToVisit(std::move(answer)));
 }
 
 void GameScreen1::onResign()
@@ -836,6 +840,14 @@ void GameScreen1::onChat()
 
 void GameScreen1::onBack()
 {
+    // The games list, asked before the server has recorded the move on from a finished game, would still
+    // show that game awaiting the player.
+    if (m_movingOn) {
+        m_afterMoveOn = AfterMoveOn::GAMES_LIST;
+        if (m_listHelper)
+            m_listHelper->startSpinner(layer());
+        return;
+    }
     m_context.runtime().gotoScene(LIST_OF_GAMES_SCENE);
 }
 
@@ -865,7 +877,7 @@ void GameScreen1::cleanUp()
     m_gameIDList = NextGameQueue {};
     m_maxRound.reset();
     m_movingOn = false;
-    m_reloadWhenMovedOn = false;
+    m_afterMoveOn = AfterMoveOn::NOTHING;
 }
 
 }

@@ -133,9 +133,10 @@ private:
     std::optional<long long> m_maxRound;
     CardOrder m_sortBy { CardOrder::VALUE };
     NextGameQueue m_gameIDList;
-    // "incrementRound.php" is under way, and a reload of the queue waits for its reply.
+    // "incrementRound.php" is under way, and what waits for its reply: a reload of the queue or the games list.
+    enum class AfterMoveOn { NOTHING, RELOAD_QUEUE, GAMES_LIST };
     bool m_movingOn { false };
-    bool m_reloadWhenMovedOn { false };
+    AfterMoveOn m_afterMoveOn { AfterMoveOn::NOTHING };
 
     // What one drawing of the table holds; every drawing starts from a fresh one, so nothing is reset by hand.
     // The deck and the measurements come before the dealt cards and the joker picker, which refer to them.
