@@ -168,6 +168,24 @@ TEST(ChatWindow, WithoutNetworkASendLeavesTheScreenAndTheTypedTextAsTheyWere)
     EXPECT_EQ(app.sentTo("createChat.php").size(), attempts + 1) << "after the last failure Send works again";
 }
 
+// Before the first reply the screen has no Back button, and a phone has no back key: a conversation that
+// cannot be fetched must still leave a way back.
+TEST(ChatWindow, AConversationThatCouldNotBeFetchedLeavesAWayBack)
+{
+    Opened opened;
+    SideApp& app = opened.app;
+    app.failAll("getChatBetween.php");
+    ASSERT_TRUE(app.driver().alert());
+    EXPECT_EQ(app.driver().alert()->message, app::CONNECTION_ALERT_TEXT);
+    ASSERT_TRUE(app.driver().pressAlert("OK"));
+    app.driver().idle();
+    EXPECT_TRUE(app.shows("Marigold"));
+    EXPECT_FALSE(app.driver().find("Send")) << "nothing to answer in a conversation not shown";
+    ASSERT_TRUE(app.driver().tap("Back"));
+    app.driver().idle();
+    EXPECT_EQ(app.driver().scene(), "scripts.ListOfGames");
+}
+
 TEST(ChatWindow, BadRepliesDrawTheScreenWithoutMessages)
 {
     for (const char* body : { "", "[1,2]", "{\"result\":true}", "{\"chat\":\"none\"}" }) {

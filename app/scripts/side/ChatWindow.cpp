@@ -128,8 +128,9 @@ void ChatWindow::getChat()
         .add("version", state.m_version);
     std::string url = m_context.scriptUrl("getChatBetween.php");
     side::track(m_context, url);
-    m_context.requests().requestWithRetry(
-        url, RequestMethod::POST, [this](const platform::HttpReply& reply) { onReply(reply); }, RequestParams { body });
+    m_context.requests().requestWithRetry(url, RequestMethod::POST,
+        [this](const platform::HttpReply& reply) { onReply(reply); },
+        RequestParams { .body = body, .onFailure = [this] { drawWayBack(); } });
 }
 
 namespace {
@@ -166,19 +167,35 @@ void ChatWindow::onReply(const platform::HttpReply& reply)
 
 void ChatWindow::drawChatScreen(const nlohmann::json& chat)
 {
-    if (!view())
+    std::shared_ptr<platform::Group> group = drawFrame();
+    if (!group)
         return;
-    const std::shared_ptr<platform::Group>& group = beginDrawing();
-    initialize();
-    calculateMeasurements();
-    m_listHelper->drawTabBar(group, m_chatAlias.value_or("Chat"));
-    m_listHelper->addBackButton(group, "Back", [this] { onBack(); });
-    drawBackground(group);
     drawComposeArea(group);
     if (chat.is_array())
         drawPastChats(chat);
     m_composeArea->toFront();
     m_listHelper->titleBarToFront();
+}
+
+std::shared_ptr<platform::Group> ChatWindow::drawFrame()
+{
+    if (!view())
+        return nullptr;
+    std::shared_ptr<platform::Group> group = beginDrawing();
+    initialize();
+    calculateMeasurements();
+    m_listHelper->drawTabBar(group, m_chatAlias.value_or("Chat"));
+    m_listHelper->addBackButton(group, "Back", [this] { onBack(); });
+    drawBackground(group);
+    return group;
+}
+
+// A conversation whose every attempt failed shows nothing to answer, but the way back: a phone has no back
+// key, and the Back button comes with the first reply.
+void ChatWindow::drawWayBack()
+{
+    if (drawFrame())
+        m_listHelper->titleBarToFront();
 }
 
 void ChatWindow::drawComposeArea(const std::shared_ptr<platform::Group>& view)

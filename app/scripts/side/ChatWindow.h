@@ -56,6 +56,9 @@ private:
     void takeParams(const nlohmann::json& params);
     void onReply(const platform::HttpReply& reply);
     void onSent(const platform::HttpReply& reply);
+    // Opens a drawing with the title bar, its Back button and the background; null once the screen is left.
+    std::shared_ptr<platform::Group> drawFrame();
+    void drawWayBack();
     void drawComposeArea(const std::shared_ptr<platform::Group>& view);
     void drawMessage(const nlohmann::json& message, double& y);
     std::string messageFont() const;
