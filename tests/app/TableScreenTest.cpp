@@ -447,6 +447,57 @@ TEST(TableScreen, BackAfterNextOnAFinishedGameOpensTheGamesListOnlyOnceTheMoveOn
     }
 }
 
+// A turn or a deal the server has not yet answered: the games list, asked now, would still show the game
+// awaiting the player.
+TEST(TableScreen, BackWhileATurnOrADealIsUnderWayOpensTheGamesListOnceItIsAnswered)
+{
+    const struct {
+        const char* button;
+        const char* script;
+        bool recorded;
+    } cases[] = { { "Done", "updateRound.php", true }, { "Done", "updateRound.php", false },
+        { "Deal", "dealNewRound.php", true } };
+    for (const auto& row : cases) {
+        const bool deal = std::string(row.button) == "Deal";
+        json game = deal ? record("roundDone", { { "m_gameState", "roundDone" } }) : record(ME);
+        Table table([&](const platform::HttpRequest&) { return roundState(game); });
+        const std::string changeUrl = std::string(shelltest::BASE_URL) + "/" + row.script;
+        platform::ScriptedHttpClient& http = table.harness.http();
+        http.setResponder([&](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
+            if (request.url == changeUrl)
+                return std::nullopt;
+            return shelltest::reply(roundState(game));
+        });
+        if (!deal) {
+            auto screen = std::dynamic_pointer_cast<app::GameScreen1>(table.harness.runtime().scenes().getScene(app::GAME_SCREEN_SCENE));
+            const auto& places = screen->dealtCards()->placement().rowPlaces();
+            std::vector<std::string> codes { "KS", "RR", "AD", "10C", "AC" };
+            for (size_t i = 0; i < codes.size(); ++i) {
+                const auto& place = places[places.size() - 1 - i];
+                ASSERT_TRUE(table.driver().drag(codes[i], place.x + place.width / 2, place.y + place.height / 2));
+            }
+        }
+        ASSERT_TRUE(table.driver().tap(row.button)) << row.button;
+        table.driver().idle();
+        ASSERT_TRUE(table.driver().tap("Back"));
+        table.driver().idle();
+        EXPECT_EQ(table.driver().scene(), app::GAME_SCREEN_SCENE) << row.button << ": the list waits for the reply";
+        EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/getYourTurnGames.php"), 0u) << row.button;
+        for (int attempt = 0; attempt < app::REQUEST_ATTEMPTS && http.unanswered() > 0; ++attempt) {
+            size_t last = http.requests().size() - 1;
+            while (http.requests()[last].url != changeUrl)
+                --last;
+            ASSERT_TRUE(row.recorded ? http.answer(last, roundState(record(OP))) : http.fail(last));
+            table.driver().idle();
+        }
+        if (!row.recorded) {
+            ASSERT_TRUE(table.driver().pressAlert("OK"));
+        }
+        table.driver().idle();
+        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << row.button << " " << row.recorded;
+    }
+}
+
 // A redraw by the refresh timer while the question is open must not swallow the answer.
 TEST(TableScreen, GivingUpWorksAlsoWhenTheTableRefreshedWhileTheQuestionWasOpen)
 {

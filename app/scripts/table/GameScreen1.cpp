@@ -70,6 +70,9 @@ void GameScreen1::create(platform::SceneEvent&)
 
 void GameScreen1::enter(platform::SceneEvent& event)
 {
+    // What an earlier visit sent can no longer answer here.
+    m_changesUnderWay = 0;
+    m_afterChanges = AfterChanges::NOTHING;
     enterTable(event.params);
 }
 
@@ -554,13 +557,13 @@ void GameScreen1::updateRound(const std::string& record)
     m_listHelper->startSpinner(layer());
     // A turn whose every attempt failed may or may not have reached the server: the round is fetched
     // again, so the table shows what the server holds and the cards can be placed anew if need be.
-    post(
+    postChange(
         "updateRound.php", roundBody(roundText(m_roundID), record),
         [this](const platform::HttpReply& reply) {
             m_listHelper->stopSpinner();
             afterUpdateRound(reply.body);
         },
-        platform::Lifetime::Drawing, [this] { reloadRound(); });
+        [this] { reloadRound(); });
 }
 
 void GameScreen1::afterUpdateRound(const std::string& text)
@@ -593,7 +596,7 @@ void GameScreen1::onDeal()
     // One deal per press until the server answers.
     deal->second->setVisible(false);
     m_listHelper->startSpinner(layer());
-    post("dealNewRound.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
+    postChange("dealNewRound.php", roundBody(roundText(m_roundID)), [this](const platform::HttpReply& reply) {
         nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
         if (!isRoundState(parsed)) {
             // A refused deal leaves the scored round as it was.
@@ -608,7 +611,7 @@ void GameScreen1::onDeal()
         m_listHelper->stopSpinner();
         handleIsItMyTurnResponse(reply.body);
     },
-        platform::Lifetime::Drawing, [this] { showHideButtons(); });
+        [this] { showHideButtons(); });
 }
 
 // ---- Browsing rounds and moving on.
@@ -645,29 +648,7 @@ void GameScreen1::incrementRound()
 {
     m_listHelper->startSpinner(layer());
     long long rounds = roundNumber(fieldOf(m_drawn->m_howToScore, "m_rounds")).value_or(0);
-    m_movingOn = true;
-    // The reply may come after the table has moved on and redrawn: a reload waiting for it must still run,
-    // while the spinner it stops is this drawing's.
-    std::function<void()> stopSpinner = m_context.runtime().bindToDrawing(std::function<void()>([this] { m_listHelper->stopSpinner(); }));
-    auto movedOn = [this, stopSpinner] { onMovedOn(stopSpinner); };
-    post(
-        "incrementRound.php", roundBody(std::to_string(rounds + 1)), [movedOn](const platform::HttpReply&) { movedOn(); },
-        platform::Lifetime::Visit, movedOn);
-}
-
-// The server has recorded (or failed to record) that the player moved on from the finished game. A reload
-// of the queue waits for that: asked any sooner, the server could still list the game just left.
-void GameScreen1::onMovedOn(const std::function<void()>& stopSpinner)
-{
-    m_movingOn = false;
-    AfterMoveOn after = std::exchange(m_afterMoveOn, AfterMoveOn::NOTHING);
-    if (after == AfterMoveOn::RELOAD_QUEUE) {
-        loadNewGames();
-        return;
-    }
-    stopSpinner();
-    if (after == AfterMoveOn::GAMES_LIST)
-        onBack();
+    postChange("incrementRound.php", roundBody(std::to_string(rounds + 1)), [this](const platform::HttpReply&) { m_listHelper->stopSpinner(); });
 }
 
 void GameScreen1::transitionToNextGame()
@@ -697,8 +678,8 @@ void GameScreen1::transitionToNextGame()
 
 void GameScreen1::loadNewGames()
 {
-    if (m_movingOn) {
-        m_afterMoveOn = AfterMoveOn::RELOAD_QUEUE;
+    if (m_changesUnderWay > 0) {
+        m_afterChanges = AfterChanges::RELOAD_QUEUE;
         return;
     }
     FormBody body;
@@ -840,10 +821,10 @@ void GameScreen1::onChat()
 
 void GameScreen1::onBack()
 {
-    // The games list, asked before the server has recorded the move on from a finished game, would still
-    // show that game awaiting the player.
-    if (m_movingOn) {
-        m_afterMoveOn = AfterMoveOn::GAMES_LIST;
+    // The games list, asked before the server has answered a turn, a deal or the move on from a finished
+    // game, would still show the game awaiting the player.
+    if (m_changesUnderWay > 0) {
+        m_afterChanges = AfterChanges::GAMES_LIST;
         if (m_listHelper)
             m_listHelper->startSpinner(layer());
         return;
@@ -862,6 +843,43 @@ void GameScreen1::post(const std::string& script, FormBody body, std::function<v
         RequestParams { .body = std::move(body), .listenerLifetime = lifetime, .onFailure = std::move(onFailure) });
 }
 
+// A request that changes the game. Its reply and its last failure reach the drawing that sent it; what reads
+// the change (the games list, a reload of the queue) waits for it, whatever drawing is shown by then.
+void GameScreen1::postChange(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
+    std::function<void()> onFailure)
+{
+    platform::Runtime& runtime = m_context.runtime();
+    std::function<void(const platform::HttpReply&)> drawnListener = runtime.bindToDrawing(std::move(listener));
+    std::function<void()> drawnFailure = runtime.bindToDrawing(std::move(onFailure));
+    ++m_changesUnderWay;
+    post(
+        script, std::move(body),
+        [this, drawnListener](const platform::HttpReply& reply) {
+            if (changeAnswered())
+                drawnListener(reply);
+        },
+        platform::Lifetime::Visit,
+        [this, drawnFailure] {
+            if (changeAnswered())
+                drawnFailure();
+        });
+}
+
+// Runs what waited for the changes once the last is answered; false when the table is left instead.
+bool GameScreen1::changeAnswered()
+{
+    if (--m_changesUnderWay > 0)
+        return true;
+    AfterChanges after = std::exchange(m_afterChanges, AfterChanges::NOTHING);
+    if (after == AfterChanges::GAMES_LIST) {
+        onBack();
+        return false;
+    }
+    if (after == AfterChanges::RELOAD_QUEUE)
+        loadNewGames();
+    return true;
+}
+
 void GameScreen1::track(const std::string& text)
 {
     if (m_context.state().m_analytics)
@@ -876,8 +894,8 @@ void GameScreen1::cleanUp()
     m_drawn = std::make_unique<Drawn>();
     m_gameIDList = NextGameQueue {};
     m_maxRound.reset();
-    m_movingOn = false;
-    m_afterMoveOn = AfterMoveOn::NOTHING;
+    m_changesUnderWay = 0;
+    m_afterChanges = AfterChanges::NOTHING;
 }
 
 }

@@ -111,7 +111,6 @@ private:
     void slideOut(std::function<void()> then);
     void onNext();
     void incrementRound();
-    void onMovedOn(const std::function<void()>& stopSpinner);
     void transitionToNextGame();
     void loadNewGames();
     void onMore();
@@ -126,6 +125,9 @@ private:
     FormBody roundBody(const std::string& round, const std::optional<std::string>& record = std::nullopt) const;
     void post(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
         platform::Lifetime lifetime = platform::Lifetime::Drawing, std::function<void()> onFailure = {});
+    void postChange(const std::string& script, FormBody body, std::function<void(const platform::HttpReply&)> listener,
+        std::function<void()> onFailure = {});
+    bool changeAnswered();
     void track(const std::string& text);
 
     std::optional<std::string> m_gameID;
@@ -133,10 +135,11 @@ private:
     std::optional<long long> m_maxRound;
     CardOrder m_sortBy { CardOrder::VALUE };
     NextGameQueue m_gameIDList;
-    // "incrementRound.php" is under way, and what waits for its reply: a reload of the queue or the games list.
-    enum class AfterMoveOn { NOTHING, RELOAD_QUEUE, GAMES_LIST };
-    bool m_movingOn { false };
-    AfterMoveOn m_afterMoveOn { AfterMoveOn::NOTHING };
+    // Changes sent ("updateRound.php", "dealNewRound.php", "incrementRound.php") whose reply or last failure
+    // has not come, and what waits for them: a reload of the queue or the games list.
+    enum class AfterChanges { NOTHING, RELOAD_QUEUE, GAMES_LIST };
+    int m_changesUnderWay { 0 };
+    AfterChanges m_afterChanges { AfterChanges::NOTHING };
 
     // What one drawing of the table holds; every drawing starts from a fresh one, so nothing is reset by hand.
     // The deck and the measurements come before the dealt cards and the joker picker, which refer to them.
