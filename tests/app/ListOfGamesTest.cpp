@@ -222,6 +222,38 @@ TEST_F(ListOfGamesTest, AnInvitationTakesOneAnswerUntilTheServerReplies)
     EXPECT_EQ(sent("declineGame.php"), 0u);
 }
 
+// A poll asked before the server answered the invitation's answer describes the game as it was: arriving
+// after the reload, it would offer the invitation again.
+TEST_F(ListOfGamesTest, AListAskedBeforeAnInvitationWasAnsweredCannotUndoTheReloadAfterIt)
+{
+    open();
+    m_app.hold("confirmPlayer.php");
+    m_app.hold("getYourTurnGames.php");
+    ASSERT_TRUE(m_app.driver().tap("Accept"));
+    m_app.driver().advance(app::ListOfGames::POLL_MS);
+    m_app.harness().settle();
+    ASSERT_EQ(sent("getYourTurnGames.php"), 2u) << "a poll while the answer is on its way";
+    ASSERT_TRUE(m_app.answer("confirmPlayer.php", "{\"result\":true}"));
+    m_app.harness().settle();
+    ASSERT_EQ(sent("getYourTurnGames.php"), 3u) << "the reload after the answer";
+
+    std::vector<Summary> accepted = m_games;
+    accepted[1].record = gameData(ZED);
+    const auto& log = m_app.harness().http().requests();
+    std::vector<size_t> lists;
+    for (size_t index = 0; index < log.size(); ++index) {
+        if (lobbytest::scriptOf(log[index].url) == "getYourTurnGames.php")
+            lists.push_back(index);
+    }
+    ASSERT_TRUE(m_app.harness().http().answer(lists[2], listReply(accepted, "null", everyone())));
+    m_app.harness().settle();
+    ASSERT_FALSE(m_app.driver().isShowing("Accept"));
+    ASSERT_TRUE(m_app.harness().http().answer(lists[1], listReply(m_games, "null", everyone())));
+    m_app.harness().settle();
+    EXPECT_FALSE(m_app.driver().isShowing("Accept")) << "the invitation is answered";
+    EXPECT_TRUE(m_app.driver().isShowing("vs Zed"));
+}
+
 TEST_F(ListOfGamesTest, AfterSeeAllTheAnswerReloadsTheAllGamesList)
 {
     m_app.reply("confirmPlayer.php", "{\"result\":true}");

@@ -204,7 +204,7 @@ void ListOfGames::getGameData()
 {
     if (m_cancelScrollEvents)
         return;
-    send("getGames.php", listBody(m_context.state()), [this](const std::string& body) { onGotGameData(body); });
+    send("getGames.php", listBody(m_context.state()), listListener());
 }
 
 void ListOfGames::getYourTurnGameData()
@@ -212,7 +212,18 @@ void ListOfGames::getYourTurnGameData()
     m_listHelper->startSpinner(layer());
     if (m_cancelScrollEvents)
         return;
-    send("getYourTurnGames.php", listBody(m_context.state()), [this](const std::string& body) { onGotGameData(body); });
+    send("getYourTurnGames.php", listBody(m_context.state()), listListener());
+}
+
+// A list asked before an answer to an invitation was answered shows the invitation as it was: arriving
+// after the reload that follows the answer, it would offer the invitation again, so it is dropped.
+std::function<void(const std::string&)> ListOfGames::listListener()
+{
+    int number = ++m_listRequestsSent;
+    return [this, number](const std::string& body) {
+        if (number > m_staleListRequests)
+            onGotGameData(body, number);
+    };
 }
 
 void ListOfGames::getAliases(Continuation continuation)
@@ -226,7 +237,7 @@ void ListOfGames::getAliases(Continuation continuation)
     });
 }
 
-void ListOfGames::onGotGameData(const std::string& body)
+void ListOfGames::onGotGameData(const std::string& body, int number)
 {
     // A reply that reaches a dragged list is dropped; the spinner stays until the next build.
     if (m_cancelScrollEvents)
@@ -245,17 +256,20 @@ void ListOfGames::onGotGameData(const std::string& body)
     Json aliases = reply.value("aliases", Json());
     if (aliases.is_string())
         m_aliases = AliasMap::fromText(aliases.get<std::string>());
-    createList(summaries);
+    createList(summaries, number);
 }
 
 // An opponent the alias cache does not know sends for the aliases once before the list is filled.
-void ListOfGames::createList(const Summaries& summaries)
+void ListOfGames::createList(const Summaries& summaries, int number)
 {
     m_gameIDList = Json::array();
     for (const Json& summary : summaries) {
         std::string opponent = summary.is_object() ? shownValue(summary.value("player_id", Json())) : "";
         if (!m_aliases || !m_aliases->has(opponent)) {
-            getAliases([this, summaries] { fillList(summaries); });
+            getAliases([this, summaries, number] {
+                if (number > m_staleListRequests)
+                    fillList(summaries);
+            });
             m_listHelper->stopSpinner();
             return;
         }
@@ -595,6 +609,7 @@ void ListOfGames::onInvitationAnswered(const std::string& body)
 {
     if (std::optional<std::string> refusal = refusalMessage(body); refusal && !refusal->empty())
         m_context.runtime().showAlert(REFUSAL_TITLE, *refusal, { "OK" });
+    m_staleListRequests = m_listRequestsSent;
     requestList();
 }
 

@@ -73,8 +73,9 @@ private:
     void getGameData();
     void getYourTurnGameData();
     void getAliases(Continuation continuation);
-    void onGotGameData(const std::string& body);
-    void createList(const Summaries& summaries);
+    std::function<void(const std::string&)> listListener();
+    void onGotGameData(const std::string& body, int number);
+    void createList(const Summaries& summaries, int number);
     void fillList(const Summaries& summaries);
 
     void drawListView();
@@ -119,6 +120,10 @@ private:
     bool m_cancelScrollEvents { false };
     // An answer to an invitation is on its way; every drawing starts without one.
     bool m_answering { false };
+    // List requests are numbered as sent; those up to m_staleListRequests were asked before an answer to an
+    // invitation was answered.
+    int m_listRequestsSent { 0 };
+    int m_staleListRequests { 0 };
     platform::TimerHandle m_polling;
     std::vector<GameListEntry> m_entries;
     std::unique_ptr<Avatar> m_avatars;
