@@ -254,6 +254,26 @@ TEST_F(ListOfGamesTest, AListAskedBeforeAnInvitationWasAnsweredCannotUndoTheRelo
     EXPECT_TRUE(m_app.driver().isShowing("vs Zed"));
 }
 
+TEST_F(ListOfGamesTest, AYourTurnPollArrivingAfterSeeAllLeavesTheAllGamesList)
+{
+    std::vector<Summary> all = m_games;
+    all.push_back({ .gameID = "300" + BOB, .opponent = BOB, .record = gameData(BOB) });
+    m_app.reply("getGames.php", listReply(all, "null", everyone()));
+    open();
+    m_app.hold("getYourTurnGames.php");
+    m_app.driver().advance(app::ListOfGames::POLL_MS);
+    m_app.harness().settle();
+    ASSERT_EQ(sent("getYourTurnGames.php"), 2u);
+    ASSERT_TRUE(m_app.driver().tap("See all of your games"));
+    m_app.harness().settle();
+    ASSERT_EQ(m_app.driver().findAll("vs Bob").size(), 2u);
+    ASSERT_TRUE(m_app.answer("getYourTurnGames.php", listReply(m_games, "null", everyone())));
+    m_app.harness().settle();
+    EXPECT_EQ(m_app.lobby().mode(), app::ListOfGames::ALLGAMES);
+    EXPECT_EQ(m_app.driver().findAll("vs Bob").size(), 2u) << "the list of all games stays";
+    EXPECT_FALSE(m_app.driver().isShowing("See all of your games"));
+}
+
 TEST_F(ListOfGamesTest, AfterSeeAllTheAnswerReloadsTheAllGamesList)
 {
     m_app.reply("confirmPlayer.php", "{\"result\":true}");

@@ -215,8 +215,9 @@ void ListOfGames::getYourTurnGameData()
     send("getYourTurnGames.php", listBody(m_context.state()), listListener());
 }
 
-// A list asked before an answer to an invitation was answered shows the invitation as it was: arriving
-// after the reload that follows the answer, it would offer the invitation again, so it is dropped.
+// A list asked before an answer to an invitation was answered shows the invitation as it was, and one asked
+// before "See all of your games" the other mode: arriving after the list asked since, either would replace
+// it, so it is dropped.
 std::function<void(const std::string&)> ListOfGames::listListener()
 {
     int number = ++m_listRequestsSent;
@@ -553,6 +554,8 @@ void ListOfGames::seeAllGames()
 {
     m_mode = ALLGAMES;
     stopPolling();
+    // A your-turn list still on its way would replace the list of all games.
+    m_staleListRequests = m_listRequestsSent;
     m_listHelper->startSpinner(layer());
     getGameData();
 }

@@ -121,7 +121,7 @@ private:
     // An answer to an invitation is on its way; every drawing starts without one.
     bool m_answering { false };
     // List requests are numbered as sent; those up to m_staleListRequests were asked before an answer to an
-    // invitation was answered.
+    // invitation was answered, or before the mode changed.
     int m_listRequestsSent { 0 };
     int m_staleListRequests { 0 };
     platform::TimerHandle m_polling;
