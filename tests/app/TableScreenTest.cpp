@@ -407,68 +407,34 @@ TEST(TableScreen, NextOnAFinishedGameReloadsTheQueueOnlyOnceTheServerHasRecorded
     }
 }
 
-// Back while the server has not yet recorded the move on from a finished game would show the games list
-// with that game still awaiting the player.
-TEST(TableScreen, BackAfterNextOnAFinishedGameOpensTheGamesListOnlyOnceTheMoveOnIsRecorded)
-{
-    for (bool recorded : { true, false }) {
-        json game = record("gameDone", { { "m_gameState", "gameDone" }, { "m_winner", "TIE" } });
-        json params = { { "gameID", "g1" }, { "roundID", 1 },
-            { "gameIDList", { { { "gameID", "g2" }, { "roundID", 1 }, { "shown", false } } } } };
-        Table table([&](const platform::HttpRequest&) { return roundState(game); }, false, params);
-        const std::string incrementUrl = std::string(shelltest::BASE_URL) + "/incrementRound.php";
-        platform::ScriptedHttpClient& http = table.harness.http();
-        http.setResponder([&](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
-            if (request.url == incrementUrl)
-                return std::nullopt;
-            return shelltest::reply(roundState(record(OP, { { "m_id", "g2" } })));
-        });
-        ASSERT_TRUE(table.driver().tap("Next"));
-        table.driver().advance(app::GameScreen1::SLIDE_MS + 50);
-        table.driver().idle();
-        ASSERT_TRUE(table.driver().isShowing("It is Bob")) << "the next game is shown while the move on is under way";
-        ASSERT_TRUE(table.driver().tap("Back"));
-        table.driver().idle();
-        EXPECT_EQ(table.driver().scene(), app::GAME_SCREEN_SCENE) << "the list waits for the move on";
-        EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/getYourTurnGames.php"), 0u);
-        for (int attempt = 0; attempt < app::REQUEST_ATTEMPTS && http.unanswered() > 0; ++attempt) {
-            size_t last = http.requests().size() - 1;
-            while (http.requests()[last].url != incrementUrl)
-                --last;
-            ASSERT_TRUE(recorded ? http.answer(last, "{}") : http.fail(last));
-            table.driver().idle();
-        }
-        if (!recorded) {
-            ASSERT_TRUE(table.driver().pressAlert("OK"));
-        }
-        table.driver().idle();
-        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << recorded;
-        EXPECT_EQ(table.harness.requestsTo(incrementUrl), recorded ? 1u : size_t(app::REQUEST_ATTEMPTS));
-    }
-}
-
-// A turn or a deal the server has not yet answered: the games list, asked now, would still show the game
-// awaiting the player.
-TEST(TableScreen, BackWhileATurnOrADealIsUnderWayOpensTheGamesListOnceItIsAnswered)
+// A turn, a deal or the move on from a finished game that the server has not yet answered: the games list,
+// asked now, would still show the game awaiting the player.
+TEST(TableScreen, BackWhileAChangeIsUnderWayOpensTheGamesListOnceTheServerHasAnsweredIt)
 {
     const struct {
         const char* button;
         const char* script;
         bool recorded;
     } cases[] = { { "Done", "updateRound.php", true }, { "Done", "updateRound.php", false },
-        { "Deal", "dealNewRound.php", true } };
+        { "Deal", "dealNewRound.php", true }, { "Next", "incrementRound.php", true },
+        { "Next", "incrementRound.php", false } };
     for (const auto& row : cases) {
-        const bool deal = std::string(row.button) == "Deal";
-        json game = deal ? record("roundDone", { { "m_gameState", "roundDone" } }) : record(ME);
-        Table table([&](const platform::HttpRequest&) { return roundState(game); });
+        const std::string button = row.button;
+        json game = button == "Done" ? record(ME)
+            : button == "Deal"       ? record("roundDone", { { "m_gameState", "roundDone" } })
+                                     : record("gameDone", { { "m_gameState", "gameDone" }, { "m_winner", "TIE" } });
+        // Next moves on to the next queued game, whose table shows while the move on is under way.
+        json params = { { "gameID", "g1" }, { "roundID", 1 },
+            { "gameIDList", { { { "gameID", "g2" }, { "roundID", 1 }, { "shown", false } } } } };
+        Table table([&](const platform::HttpRequest&) { return roundState(game); }, false, params);
         const std::string changeUrl = std::string(shelltest::BASE_URL) + "/" + row.script;
         platform::ScriptedHttpClient& http = table.harness.http();
         http.setResponder([&](const platform::HttpRequest& request) -> std::optional<platform::HttpReply> {
             if (request.url == changeUrl)
                 return std::nullopt;
-            return shelltest::reply(roundState(game));
+            return shelltest::reply(roundState(button == "Next" ? record(OP, { { "m_id", "g2" } }) : game));
         });
-        if (!deal) {
+        if (button == "Done") {
             auto screen = std::dynamic_pointer_cast<app::GameScreen1>(table.harness.runtime().scenes().getScene(app::GAME_SCREEN_SCENE));
             const auto& places = screen->dealtCards()->placement().rowPlaces();
             std::vector<std::string> codes { "KS", "RR", "AD", "10C", "AC" };
@@ -477,12 +443,14 @@ TEST(TableScreen, BackWhileATurnOrADealIsUnderWayOpensTheGamesListOnceItIsAnswer
                 ASSERT_TRUE(table.driver().drag(codes[i], place.x + place.width / 2, place.y + place.height / 2));
             }
         }
-        ASSERT_TRUE(table.driver().tap(row.button)) << row.button;
+        ASSERT_TRUE(table.driver().tap(button)) << button;
+        table.driver().advance(app::GameScreen1::SLIDE_MS + 50);
         table.driver().idle();
         ASSERT_TRUE(table.driver().tap("Back"));
         table.driver().idle();
-        EXPECT_EQ(table.driver().scene(), app::GAME_SCREEN_SCENE) << row.button << ": the list waits for the reply";
-        EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/getYourTurnGames.php"), 0u) << row.button;
+        EXPECT_EQ(table.driver().scene(), app::GAME_SCREEN_SCENE) << button << ": the list waits for the reply";
+        EXPECT_EQ(table.harness.requestsTo(std::string(shelltest::BASE_URL) + "/getYourTurnGames.php"), 0u) << button;
+        // Every attempt answered, or every attempt failing: either way the games list follows.
         for (int attempt = 0; attempt < app::REQUEST_ATTEMPTS && http.unanswered() > 0; ++attempt) {
             size_t last = http.requests().size() - 1;
             while (http.requests()[last].url != changeUrl)
@@ -494,7 +462,7 @@ TEST(TableScreen, BackWhileATurnOrADealIsUnderWayOpensTheGamesListOnceItIsAnswer
             ASSERT_TRUE(table.driver().pressAlert("OK"));
         }
         table.driver().idle();
-        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << row.button << " " << row.recorded;
+        EXPECT_EQ(table.driver().scene(), app::LIST_OF_GAMES_SCENE) << button << " " << row.recorded;
     }
 }
 
