@@ -27,6 +27,15 @@ std::optional<PendingReset> matchingMailedPassword(store::Database& db, const st
     return std::nullopt;
 }
 
+// A login with the same mailed password sent at the same moment may make it the password between
+// the reads of the account and of its mailed passwords: the account read again then holds it.
+bool isPasswordSinceRead(store::Database& db, const Account& read, const std::string& digest)
+{
+    std::optional<Account> again = AccountStore(db).findById(read.playerID);
+    return again && again->passwordHash && again->passwordHash != read.passwordHash
+        && verifyPassword(digest, *again->passwordHash);
+}
+
 http::Reply loggedIn(const Account& account, const std::string& session)
 {
     http::Reply data;
@@ -62,7 +71,7 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
     }
     bool current = verifyPassword(digest, *account->passwordHash);
     auto mailed = current ? std::nullopt : matchingMailedPassword(context.db, account->playerID, digest);
-    if (!current && !mailed)
+    if (!current && !mailed && !isPasswordSinceRead(context.db, *account, digest))
         return http::refusal(WRONG);
     throttle.succeeded();
     if (!account->confirmed)
@@ -70,10 +79,18 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
 
     store::Transaction transaction(context.db);
     SessionStore sessions = sessionsOf(context);
+    AccountStore accounts(context.db);
+    // A login sent at the same moment with the same mailed password may have used it first: that was
+    // its first use, which ended the older sessions, and this login's session is as new as that one's.
+    if (mailed) {
+        std::optional<Account> stored = accounts.findById(account->playerID);
+        if (stored && stored->passwordHash == mailed->passwordHash)
+            mailed.reset();
+    }
     std::string session = sessions.open(account->playerID, context.now());
     if (mailed) {
         // The first use of a mailed password makes it the password and ends every older session.
-        AccountStore(context.db).setPassword(account->playerID, mailed->passwordHash);
+        accounts.setPassword(account->playerID, mailed->passwordHash);
         PasswordResets(context.db).clearPending(account->playerID);
         sessions.revokeAllBut(account->playerID, session);
     }

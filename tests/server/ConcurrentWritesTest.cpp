@@ -44,5 +44,32 @@ TEST(ConcurrentWrites, OfPasswordChangesFromTheSameOldPasswordOneWins)
     }
 }
 
+// The first use of a mailed password ends the sessions from before it; logins that use it at the
+// same moment are all that first use, so each keeps its session, as when sent one after the other.
+TEST(ConcurrentWrites, OfLoginsWithTheSameMailedPasswordEachKeepItsSession)
+{
+    TestServer server;
+    constexpr int LOGINS = 4;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string email = "mailed" + std::to_string(attempt) + "@example.com";
+        const Login old = server.createAccount(email, "old");
+        server.post("resetPassword.php", { { "tag", email } });
+        const std::string mail = server.outbox().back().body;
+        const std::string password = mail.substr(mail.find("is: ") + 4, 10);
+        std::vector<nlohmann::json> replies(LOGINS);
+        std::vector<std::thread> senders;
+        for (int i = 0; i < LOGINS; ++i)
+            senders.emplace_back([&, i] { replies[std::size_t(i)] = server.logIn(email, password); });
+        for (auto& sender : senders)
+            sender.join();
+        for (const nlohmann::json& reply : replies) {
+            ASSERT_EQ(reply["result"], true) << reply.dump();
+            const Login mine { old.playerID, reply["session"], email, old.digest };
+            EXPECT_FALSE(server.postAs(mine, "getAliases.php", {}).contains("relogin")) << email;
+        }
+        EXPECT_EQ(server.postAs(old, "getAliases.php", {}).value("relogin", false), true) << "the older session ended";
+    }
+}
+
 }
 }
