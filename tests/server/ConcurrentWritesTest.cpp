@@ -3,6 +3,9 @@
 
 #include "tests/server/ServerFixture.h"
 
+#include <atomic>
+#include <chrono>
+
 namespace servertest {
 namespace {
 
@@ -68,6 +71,43 @@ TEST(ConcurrentWrites, OfLoginsWithTheSameMailedPasswordEachKeepItsSession)
             EXPECT_FALSE(server.postAs(mine, "getAliases.php", {}).contains("relogin")) << email;
         }
         EXPECT_EQ(server.postAs(old, "getAliases.php", {}).value("relogin", false), true) << "the older session ended";
+    }
+}
+
+// A password change ends every session but the caller's: a login with the old password that is
+// still being checked when the change is stored gets no session that outlives it.
+TEST(ConcurrentWrites, OfLoginsWithAPasswordBeingChangedNoneOutlivesTheChange)
+{
+    TestServer server;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string email = "changing" + std::to_string(attempt) + "@example.com";
+        const Login owner = server.createAccount(email, "old");
+        std::atomic<bool> changed { false };
+        std::vector<std::vector<std::string>> sessions(3);
+        std::vector<std::thread> loggers;
+        for (auto& mine : sessions) {
+            loggers.emplace_back([&] {
+                for (int round = 0; round < 40 && !changed; ++round) {
+                    const nlohmann::json reply = server.logIn(email, "old");
+                    if (reply["result"] == true)
+                        mine.push_back(reply["session"]);
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const nlohmann::json change = server.postAs(owner, "changePassword.php",
+            { { "oldPassword", server.digest("old") }, { "newPassword", server.digest("new") }, { "email", email } });
+        changed = true;
+        for (auto& logger : loggers)
+            logger.join();
+        ASSERT_EQ(change["result"], true) << change.dump();
+        for (const auto& mine : sessions) {
+            for (const std::string& session : mine) {
+                const Login other { owner.playerID, session, email, owner.digest };
+                EXPECT_EQ(server.postAs(other, "getAliases.php", {}).value("relogin", false), true) << email;
+            }
+        }
+        EXPECT_FALSE(server.postAs(owner, "getAliases.php", {}).contains("relogin"));
     }
 }
 
