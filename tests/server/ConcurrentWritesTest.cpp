@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 namespace servertest {
 namespace {
@@ -74,40 +75,57 @@ TEST(ConcurrentWrites, OfLoginsWithTheSameMailedPasswordEachKeepItsSession)
     }
 }
 
-// A password change ends every session but the caller's: a login with the old password that is
-// still being checked when the change is stored gets no session that outlives it.
-TEST(ConcurrentWrites, OfLoginsWithAPasswordBeingChangedNoneOutlivesTheChange)
+// A password change ends every session but the caller's: a login (or a guest's return with its
+// secret) with the old password that is still being checked when the change is stored gets no
+// session that outlives it.
+TEST(ConcurrentWrites, OfWaysInWithAPasswordBeingChangedNoneOutlivesTheChange)
 {
     TestServer server;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string email = "changing" + std::to_string(attempt) + "@example.com";
-        const Login owner = server.createAccount(email, "old");
-        std::atomic<bool> changed { false };
-        std::vector<std::vector<std::string>> sessions(3);
-        std::vector<std::thread> loggers;
-        for (auto& mine : sessions) {
-            loggers.emplace_back([&] {
-                for (int round = 0; round < 40 && !changed; ++round) {
-                    const nlohmann::json reply = server.logIn(email, "old");
-                    if (reply["result"] == true)
-                        mine.push_back(reply["session"]);
-                }
-            });
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const nlohmann::json change = server.postAs(owner, "changePassword.php",
-            { { "oldPassword", server.digest("old") }, { "newPassword", server.digest("new") }, { "email", email } });
-        changed = true;
-        for (auto& logger : loggers)
-            logger.join();
-        ASSERT_EQ(change["result"], true) << change.dump();
-        for (const auto& mine : sessions) {
-            for (const std::string& session : mine) {
-                const Login other { owner.playerID, session, email, owner.digest };
-                EXPECT_EQ(server.postAs(other, "getAliases.php", {}).value("relogin", false), true) << email;
+    struct WayIn {
+        const char* name;
+        std::function<Login(int attempt)> makeOwner;
+        std::function<nlohmann::json(const Login& owner)> enter; // with the old password
+    };
+    const std::vector<WayIn> ways {
+        { "login", [&](int attempt) { return server.createAccount("changing" + std::to_string(attempt) + "@example.com", "old"); },
+            [&](const Login& owner) { return server.logIn(owner.email, "old"); } },
+        { "guest", [&](int) { return server.createGuest(); },
+            [&](const Login& owner) {
+                return server.post("createLogin.php",
+                    { { "playerID", owner.playerID }, { "password", owner.digest }, { "location", "" }, { "avatarID", "-1" },
+                        { "alias", "Guest123456" }, { "email", owner.playerID }, { "guest", "1" } });
+            } },
+    };
+    for (const WayIn& way : ways) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Login owner = way.makeOwner(attempt);
+            std::atomic<bool> changed { false };
+            std::vector<std::vector<std::string>> sessions(3);
+            std::vector<std::thread> enterers;
+            for (auto& mine : sessions) {
+                enterers.emplace_back([&] {
+                    for (int round = 0; round < 40 && !changed; ++round) {
+                        const nlohmann::json reply = way.enter(owner);
+                        if (reply["result"] == true)
+                            mine.push_back(reply["session"]);
+                    }
+                });
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const nlohmann::json change = server.postAs(owner, "changePassword.php",
+                { { "oldPassword", owner.digest }, { "newPassword", server.digest("new") }, { "email", owner.email } });
+            changed = true;
+            for (auto& enterer : enterers)
+                enterer.join();
+            ASSERT_EQ(change["result"], true) << way.name << " " << change.dump();
+            for (const auto& mine : sessions) {
+                for (const std::string& session : mine) {
+                    const Login other { owner.playerID, session, owner.email, owner.digest };
+                    EXPECT_EQ(server.postAs(other, "getAliases.php", {}).value("relogin", false), true) << way.name << " " << attempt;
+                }
+            }
+            EXPECT_FALSE(server.postAs(owner, "getAliases.php", {}).contains("relogin")) << way.name;
         }
-        EXPECT_FALSE(server.postAs(owner, "getAliases.php", {}).contains("relogin"));
     }
 }
 
