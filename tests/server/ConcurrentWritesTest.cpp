@@ -1,7 +1,10 @@
-// Writes sent at once about the same account end as if sent one after the other, on either
-// engine (on PostgreSQL through the account row each write locks first).
+// Writes sent at once about the same account or device end as if sent one after the other, on either
+// engine (on PostgreSQL through the account row or the name each write locks first).
 
 #include "tests/server/ServerFixture.h"
+
+#include "server/accounts/Crypto.h"
+#include "server/store/Database.h"
 
 #include <atomic>
 #include <chrono>
@@ -126,6 +129,33 @@ TEST(ConcurrentWrites, OfWaysInWithAPasswordBeingChangedNoneOutlivesTheChange)
             }
             EXPECT_FALSE(server.postAs(owner, "getAliases.php", {}).contains("relogin")) << way.name;
         }
+    }
+}
+
+// A new device token registered at the same moment by two players with their own secrets goes to
+// one of them; the other is told it is taken, as when the two are sent one after the other.
+TEST(ConcurrentWrites, OfRegistrationsOfANewTokenOneWins)
+{
+    TestServer server;
+    const Login ann = server.createAccount("ann@example.com");
+    const Login eve = server.createAccount("eve@example.com");
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string token = "token-" + std::to_string(attempt);
+        std::vector<nlohmann::json> replies(2);
+        auto registerAs = [&](const Login& who, nlohmann::json& reply) {
+            reply = server.postAs(who, "registerDevice.php",
+                { { "playerID", who.playerID }, { "deviceID", token }, { "platform", "1" }, { "deviceType", "Pixel" },
+                    { "appBundle", "com.tarrowind.game" }, { "deviceSecret", accounts::randomHex(16) } });
+        };
+        std::thread annRegisters(registerAs, std::cref(ann), std::ref(replies[0]));
+        registerAs(eve, replies[1]);
+        annRegisters.join();
+        store::Database db(server.databasePath());
+        auto owner = db.query("SELECT player_id FROM devices WHERE token = ?", token);
+        ASSERT_TRUE(owner.step()) << token;
+        const std::string ownerID = owner.text(0);
+        EXPECT_EQ(replies[0]["result"], ownerID == ann.playerID) << token << " " << replies[0].dump();
+        EXPECT_EQ(replies[1]["result"], ownerID == eve.playerID) << token << " " << replies[1].dump();
     }
 }
 
