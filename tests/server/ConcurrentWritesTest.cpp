@@ -13,6 +13,18 @@
 namespace servertest {
 namespace {
 
+// The replies of `count` requests sent at once, each on its own connection; `send(i)` sends the i-th.
+std::vector<nlohmann::json> sentAtOnce(int count, const std::function<nlohmann::json(int)>& send)
+{
+    std::vector<nlohmann::json> replies(static_cast<std::size_t>(count));
+    std::vector<std::thread> senders;
+    for (int i = 0; i < count; ++i)
+        senders.emplace_back([&, i] { replies[std::size_t(i)] = send(i); });
+    for (auto& sender : senders)
+        sender.join();
+    return replies;
+}
+
 TEST(ConcurrentWrites, OfPasswordChangesFromTheSameOldPasswordOneWins)
 {
     TestServer server;
@@ -23,17 +35,11 @@ TEST(ConcurrentWrites, OfPasswordChangesFromTheSameOldPasswordOneWins)
         std::vector<Login> sessions { first };
         for (int i = 1; i < SESSIONS; ++i)
             sessions.push_back({ first.playerID, server.logIn(email, "old").at("session"), email, first.digest });
-        std::vector<nlohmann::json> replies(SESSIONS);
-        std::vector<std::thread> senders;
-        for (int i = 0; i < SESSIONS; ++i) {
-            senders.emplace_back([&, i] {
-                replies[std::size_t(i)] = server.postAs(sessions[std::size_t(i)], "changePassword.php",
-                    { { "oldPassword", server.digest("old") }, { "newPassword", server.digest("new" + std::to_string(i)) },
-                        { "email", email } });
-            });
-        }
-        for (auto& sender : senders)
-            sender.join();
+        const std::vector<nlohmann::json> replies = sentAtOnce(SESSIONS, [&](int i) {
+            return server.postAs(sessions[std::size_t(i)], "changePassword.php",
+                { { "oldPassword", server.digest("old") }, { "newPassword", server.digest("new" + std::to_string(i)) },
+                    { "email", email } });
+        });
         int winners = 0;
         int winner = -1;
         for (int i = 0; i < SESSIONS; ++i) {
@@ -63,13 +69,7 @@ TEST(ConcurrentWrites, OfLoginsWithTheSameMailedPasswordEachKeepItsSession)
         server.post("resetPassword.php", { { "tag", email } });
         const std::string mail = server.outbox().back().body;
         const std::string password = mail.substr(mail.find("is: ") + 4, 10);
-        std::vector<nlohmann::json> replies(LOGINS);
-        std::vector<std::thread> senders;
-        for (int i = 0; i < LOGINS; ++i)
-            senders.emplace_back([&, i] { replies[std::size_t(i)] = server.logIn(email, password); });
-        for (auto& sender : senders)
-            sender.join();
-        for (const nlohmann::json& reply : replies) {
+        for (const nlohmann::json& reply : sentAtOnce(LOGINS, [&](int) { return server.logIn(email, password); })) {
             ASSERT_EQ(reply["result"], true) << reply.dump();
             const Login mine { old.playerID, reply["session"], email, old.digest };
             EXPECT_FALSE(server.postAs(mine, "getAliases.php", {}).contains("relogin")) << email;
@@ -141,15 +141,12 @@ TEST(ConcurrentWrites, OfRegistrationsOfANewTokenOneWins)
     const Login eve = server.createAccount("eve@example.com");
     for (int attempt = 0; attempt < 10; ++attempt) {
         const std::string token = "token-" + std::to_string(attempt);
-        std::vector<nlohmann::json> replies(2);
-        auto registerAs = [&](const Login& who, nlohmann::json& reply) {
-            reply = server.postAs(who, "registerDevice.php",
+        const std::vector<nlohmann::json> replies = sentAtOnce(2, [&](int i) {
+            const Login& who = i == 0 ? ann : eve;
+            return server.postAs(who, "registerDevice.php",
                 { { "playerID", who.playerID }, { "deviceID", token }, { "platform", "1" }, { "deviceType", "Pixel" },
                     { "appBundle", "com.tarrowind.game" }, { "deviceSecret", accounts::randomHex(16) } });
-        };
-        std::thread annRegisters(registerAs, std::cref(ann), std::ref(replies[0]));
-        registerAs(eve, replies[1]);
-        annRegisters.join();
+        });
         store::Database db(server.databasePath());
         auto owner = db.query("SELECT player_id FROM devices WHERE token = ?", token);
         ASSERT_TRUE(owner.step()) << token;
