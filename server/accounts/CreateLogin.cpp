@@ -181,6 +181,11 @@ http::Reply createGuest(const http::Form& form, http::RequestContext& context)
             return http::refusal(GUEST_TAKEN);
         if (!stored)
             accounts.insert(*guest, context.now());
+    } else {
+        // A change of the secret stored since the look-up ends this one, as it ends every other session.
+        const std::optional<Account> current = accounts.findById(stored->playerID);
+        if (!current || current->passwordHash != stored->passwordHash)
+            return http::refusal(GUEST_TAKEN);
     }
     http::Reply reply = guestSession(context, form.get("playerID"));
     transaction.commit();

@@ -27,6 +27,39 @@ std::optional<PendingReset> matchingMailedPassword(store::Database& db, const st
     return std::nullopt;
 }
 
+// What a digest matched: the account's password as read, or one of its mailed passwords.
+struct Match {
+    std::optional<std::string> passwordHash;
+    std::optional<PendingReset> mailed;
+};
+
+std::optional<Match> matchPassword(store::Database& db, const Account& account, const std::string& digest)
+{
+    if (verifyPassword(digest, *account.passwordHash))
+        return Match { account.passwordHash, std::nullopt };
+    if (std::optional<PendingReset> mailed = matchingMailedPassword(db, account.playerID, digest))
+        return Match { std::nullopt, std::move(mailed) };
+    // A login with the same mailed password sent at the same moment may make it the password between
+    // the reads of the account and of its mailed passwords: the account read again then holds it.
+    std::optional<Account> again = AccountStore(db).findById(account.playerID);
+    if (again && again->passwordHash && again->passwordHash != account.passwordHash
+        && verifyPassword(digest, *again->passwordHash))
+        return Match { again->passwordHash, std::nullopt };
+    return std::nullopt;
+}
+
+// Inside the login's transaction: whether what the digest matched still opens the account. A password
+// change stored meanwhile ends it (and every session but the changer's); another login's first use
+// of the same mailed password makes that the password, which this login may use as well.
+bool stillMatches(Match& match, const Account& read, const std::optional<Account>& stored)
+{
+    if (!stored)
+        return false;
+    if (match.mailed && stored->passwordHash == match.mailed->passwordHash)
+        match = Match { stored->passwordHash, std::nullopt };
+    return stored->passwordHash == (match.mailed ? read.passwordHash : match.passwordHash);
+}
+
 http::Reply loggedIn(const Account& account, const std::string& session)
 {
     http::Reply data;
@@ -60,9 +93,8 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
         spendVerifyWork(digest, context.config.pbkdf2Iterations);
         return http::refusal(WRONG);
     }
-    bool current = verifyPassword(digest, *account->passwordHash);
-    auto mailed = current ? std::nullopt : matchingMailedPassword(context.db, account->playerID, digest);
-    if (!current && !mailed)
+    std::optional<Match> match = matchPassword(context.db, *account, digest);
+    if (!match)
         return http::refusal(WRONG);
     throttle.succeeded();
     if (!account->confirmed)
@@ -70,10 +102,13 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
 
     store::Transaction transaction(context.db);
     SessionStore sessions = sessionsOf(context);
+    AccountStore accounts(context.db);
+    if (!stillMatches(*match, *account, accounts.findById(account->playerID)))
+        return http::refusal(WRONG);
     std::string session = sessions.open(account->playerID, context.now());
-    if (mailed) {
+    if (match->mailed) {
         // The first use of a mailed password makes it the password and ends every older session.
-        AccountStore(context.db).setPassword(account->playerID, mailed->passwordHash);
+        accounts.setPassword(account->playerID, match->mailed->passwordHash);
         PasswordResets(context.db).clearPending(account->playerID);
         sessions.revokeAllBut(account->playerID, session);
     }

@@ -88,6 +88,7 @@ http::Reply registerDevice(const http::Form& form, http::RequestContext& context
         return http::refusal("The device secret is not valid.");
 
     store::Transaction transaction(context.db);
+    context.db.lockName("device:" + token); // registrations of one token sent at once bind it one after the other
     if (!mayBind(bindingOf(context.db, token), playerID, secret))
         return http::refusal(TAKEN);
     context.db
