@@ -18,6 +18,17 @@ bool isRepeat(const GameRow& stored, const std::string& creator, const std::opti
     return stored.creatorID == creator && (!opponent || stored.invitedID == *opponent) && stored.scoringData == rules;
 }
 
+// One creation of the caller's at a time. The opponent's account, read below, is locked too, and both in
+// the order of their ids: two players creating games with each other at once then wait for one another
+// instead of deadlocking.
+void lockPlayers(store::Database& db, const std::string& caller, const std::string& opponent)
+{
+    const bool callerFirst = opponent.empty() || caller < opponent;
+    db.lockRow("accounts", "player_id", callerFirst ? caller : opponent);
+    if (!opponent.empty())
+        db.lockRow("accounts", "player_id", callerFirst ? opponent : caller);
+}
+
 }
 
 http::Reply createGame(const http::Form& form, http::RequestContext& context, const SeedSource& seeds)
@@ -31,7 +42,7 @@ http::Reply createGame(const http::Form& form, http::RequestContext& context, co
     if (opponent == caller)
         throw http::Refusal("Choose an opponent other than yourself.");
     store::Transaction transaction(context.db);
-    context.db.lockRow("accounts", "player_id", caller); // one creation of the caller's at a time
+    lockPlayers(context.db, caller, opponent);
     if (std::optional<GameRow> stored = GameStore(context.db).findGame(gameID)) {
         if (!isRepeat(*stored, caller, opponent, rules))
             throw http::Refusal("A game with this id exists already.");
