@@ -56,6 +56,8 @@ void SceneManager::gotoScene(const std::string& name, SceneOptions options)
 void SceneManager::begin(const std::string& name, SceneOptions options)
 {
     m_runtime.cancelTouch();
+    // The keyboard goes with the field of the view being left, also when the scene keeps that field.
+    m_runtime.clearKeyboardFocus();
     auto& scene = m_scenes[name];
     if (!scene) {
         scene = m_factories[name]();

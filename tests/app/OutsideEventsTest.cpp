@@ -1,8 +1,10 @@
 // What reaches the app from outside its screens, at awkward moments: the system resuming it, the Android back
 // key, a refusal asking the player to log in again.
+#include "ChatSideHarness.h"
 #include "LobbyTestSupport.h"
 
 #include "app/scripts/side/About.h"
+#include "app/scripts/side/ChatWindow.h"
 #include "platform/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,22 @@ TEST(OutsideEvents, AScreenEnteredByTheBackKeyAfterAReloginRefusalLeadsBackToThe
     app.driver().idle();
     EXPECT_EQ(app.driver().scene(), app::LOGIN_SCENE) << "the games list, refused, is no dead end";
     EXPECT_TRUE(app.driver().isShowing("Please log in again."));
+}
+
+// A screen left by the back key while the player types: the keyboard goes with its field, and does not stay
+// over the screen entered next (which has no field to type into).
+TEST(OutsideEvents, TheBackKeyWhileTypingLeavesNoKeyboardBehind)
+{
+    sidetest::SideApp app("android");
+    app.open(app::CHAT_WINDOW_SCENE, { { "chatPlayerID", "aaaa0000aaaa0000aaaa0000aaaa0000" }, { "back", "scripts.ListOfGames" } });
+    app.answer("getChatBetween.php", R"({"chat":[]})");
+    app.typeInto("Message", "Good ga");
+    ASSERT_TRUE(app.runtime().isKeyboardShown());
+
+    pressBack(app.runtime());
+    app.driver().idle();
+    ASSERT_EQ(app.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_FALSE(app.runtime().isKeyboardShown());
 }
 
 }
