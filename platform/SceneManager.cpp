@@ -80,6 +80,8 @@ void SceneManager::begin(const std::string& name, SceneOptions options)
         SceneEvent event { change.from, change.oldView, change.options.params };
         old->exit(event);
     }
+    // The keyboard goes with the view being left, also when its scene keeps the field that held it.
+    m_runtime.clearKeyboardFocus();
     // Everything the old visit owns dies here; its requests go on without their listeners.
     if (change.oldVisit != m_appVisit) {
         change.oldVisit->end();

@@ -254,6 +254,32 @@ TEST_F(ListOfGamesTest, AListAskedBeforeAnInvitationWasAnsweredCannotUndoTheRelo
     EXPECT_TRUE(m_app.driver().isShowing("vs Zed"));
 }
 
+// The app resumed while an invitation's answer is on its way: the list drawn anew asked before the server
+// answered, so it may still offer the invitation; the answer must still lead to a list that does not.
+TEST_F(ListOfGamesTest, AnInvitationAnsweredWhileTheAppResumedIsNotOfferedAgain)
+{
+    open();
+    m_app.hold("confirmPlayer.php");
+    m_app.hold("getYourTurnGames.php");
+    ASSERT_TRUE(m_app.driver().tap("Accept"));
+    m_app.harness().runtime().queueSystemEvent({ .type = platform::SystemEventType::Resume });
+    m_app.driver().idle();
+    ASSERT_EQ(sent("getYourTurnGames.php"), 2u) << "the resumed list asks for its games";
+    ASSERT_TRUE(m_app.answer("getYourTurnGames.php", listReply(m_games, "null", everyone())));
+    m_app.harness().settle();
+    ASSERT_TRUE(m_app.driver().isShowing("Accept")) << "the server had not seen the answer yet";
+
+    ASSERT_TRUE(m_app.answer("confirmPlayer.php", "{\"result\":true}"));
+    m_app.harness().settle();
+    ASSERT_EQ(sent("getYourTurnGames.php"), 3u) << "the answer reloads the list shown now";
+    std::vector<Summary> accepted = m_games;
+    accepted[1].record = gameData(ZED);
+    ASSERT_TRUE(m_app.answer("getYourTurnGames.php", listReply(accepted, "null", everyone())));
+    m_app.harness().settle();
+    EXPECT_FALSE(m_app.driver().isShowing("Accept"));
+    EXPECT_TRUE(m_app.driver().isShowing("vs Zed"));
+}
+
 TEST_F(ListOfGamesTest, AYourTurnPollArrivingAfterSeeAllLeavesTheAllGamesList)
 {
     std::vector<Summary> all = m_games;

@@ -651,4 +651,38 @@ TEST(TableScreen, ARefreshWithinASlideLeavesTheViewInPlace)
     EXPECT_EQ(table.driver().findAll("Next").size(), 1u) << "one drawing, not two";
 }
 
+// The refresh timer firing while the table slides out to the round or the game the player chose must not
+// draw the table it is leaving again: the choice was lost, and Next had already taken its game from the queue.
+TEST(TableScreen, ARefreshWithinASlideDoesNotUndoTheChoiceThatStartedIt)
+{
+    const struct {
+        const char* button;
+        const char* gameID;
+        const char* title;
+    } cases[] = { { "Next", "g2", "Round 2 of 3" }, { "-", "g1", "Round 1 of 3" } };
+    for (const auto& c : cases) {
+        std::vector<std::string> asked;
+        json params = { { "gameID", "g1" }, { "roundID", 2 },
+            { "gameIDList", { { { "gameID", "g1" }, { "roundID", 2 }, { "shown", false } },
+                                { { "gameID", "g2" }, { "roundID", 2 }, { "shown", false } } } } };
+        Table table(
+            [&](const platform::HttpRequest& request) {
+                if (!request.url.ends_with("isItMyTurn.php"))
+                    return std::string("{}");
+                std::string gameID = formField(request.body, "gameID");
+                int round = std::stoi(formField(request.body, "roundID"));
+                asked.push_back(gameID + " " + std::to_string(round));
+                return roundState(record(round == 2 ? json(OP) : json("roundDone"), { { "m_id", gameID }, { "m_round", round } }));
+            },
+            true, params);
+        ASSERT_TRUE(table.driver().isShowing("Round 2 of 3")) << c.button;
+        table.driver().advance(app::GameScreen1::REFRESH_MS - 100);
+        ASSERT_TRUE(table.driver().tap(c.button)) << c.button;
+        table.driver().advance(app::GameScreen1::SLIDE_MS + 50);
+        table.driver().idle();
+        EXPECT_EQ(asked.back(), std::string(c.gameID) + (c.button == std::string("-") ? " 1" : " 2")) << c.button;
+        EXPECT_TRUE(table.driver().isShowing(c.title)) << c.button;
+    }
+}
+
 }

@@ -177,11 +177,16 @@ std::string ListOfGames::scriptUrl(const std::string& script)
 }
 
 void ListOfGames::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply,
-    std::function<void()> onFailure)
+    std::function<void()> onFailure, platform::Lifetime lifetime)
 {
     m_context.requests().requestWithRetry(scriptUrl(script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
-        RequestParams { .body = std::move(body), .onFailure = std::move(onFailure) });
+        RequestParams { .body = std::move(body), .listenerLifetime = lifetime, .onFailure = std::move(onFailure) });
+}
+
+bool ListOfGames::isShown() const
+{
+    return m_context.runtime().scenes().currentSceneName() == LIST_OF_GAMES_SCENE && isDrawn();
 }
 
 void ListOfGames::readAliasCache()
@@ -599,12 +604,16 @@ void ListOfGames::answerInvitation(const std::string& script, FormBody body)
         return;
     m_answering = true;
     m_listHelper->startSpinner(layer());
-    send(script, std::move(body),
+    // The answer reaches whichever drawing of the list shows by then: one drawn anew meanwhile (the app resumed)
+    // asked for its games before the server had the answer. Elsewhere, the list's next entry asks anew.
+    send(
+        script, std::move(body),
         [this](const std::string& reply) {
             m_answering = false;
-            onInvitationAnswered(reply);
+            if (isShown())
+                onInvitationAnswered(reply);
         },
-        [this] { m_answering = false; });
+        [this] { m_answering = false; }, platform::Lifetime::App);
 }
 
 // The list shows what the server holds now; a refusal also says why the invitation looks as it does.

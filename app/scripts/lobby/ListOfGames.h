@@ -61,7 +61,9 @@ private:
     std::string me() const;
     std::string scriptUrl(const std::string& script);
     void send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply,
-        std::function<void()> onFailure = {});
+        std::function<void()> onFailure = {}, platform::Lifetime lifetime = platform::Lifetime::Drawing);
+    // The list is the scene shown and has a drawing (not while a change to it slides in).
+    bool isShown() const;
     // Accept and Decline send one answer at a time, until its reply (or its last failure).
     void answerInvitation(const std::string& script, FormBody body);
     // Polling lives for the visit, across redraws; a pull restarts it and leaving the list's mode stops it.

@@ -105,16 +105,20 @@ bool Requests::handleRelogin(const Call& call, const platform::HttpReply& reply)
     nlohmann::json parsed = nlohmann::json::parse(reply.body, nullptr, false);
     if (!parsed.is_object() || parsed.value("relogin", nlohmann::json()) != true)
         return false;
-    // Several requests refused together lead to the login scene once; a refusal of a session given up since
-    // changes nothing.
-    if (call.session != m_context.state().m_session || !m_context.session().forget())
+    // A refusal of a session given up since changes nothing.
+    if (call.session != m_context.state().m_session)
+        return true;
+    // Several requests refused together lead to the login scene once. A screen entered with nobody logged in
+    // (the back key on the login screen runs the last Back button's action) is led back to it as well.
+    platform::Runtime& runtime = m_context.runtime();
+    if (!m_context.session().forget() && runtime.scenes().currentSceneName() == LOGIN_SCENE)
         return true;
     std::string message = RELOGIN_MESSAGE;
     auto found = parsed.find("message");
     if (found != parsed.end() && found->is_string() && !found->get<std::string>().empty())
         message = found->get<std::string>();
-    m_context.runtime().log().info("the game server asked for a new login");
-    m_context.runtime().gotoScene(LOGIN_SCENE, platform::SceneOptions { .params = { { "message", message } } });
+    runtime.log().info("the game server asked for a new login");
+    runtime.gotoScene(LOGIN_SCENE, platform::SceneOptions { .params = { { "message", message } } });
     return true;
 }
 

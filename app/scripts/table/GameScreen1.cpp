@@ -501,7 +501,8 @@ void GameScreen1::startTimer()
     nlohmann::json refresh = m_drawn->m_settingsManager->getGameScreenRefresh();
     if (refresh.is_null() || refresh == false)
         return;
-    m_context.runtime().startTimer(REFRESH_MS, [this] { drawScreen(m_gameID, m_roundID); }, platform::TimerMode::Repeat);
+    m_drawn->m_refreshTimer = m_context.runtime().startTimer(
+        REFRESH_MS, [this] { drawScreen(m_gameID, m_roundID); }, platform::TimerMode::Repeat);
 }
 
 // ---- Submitting a turn and dealing.
@@ -625,6 +626,9 @@ void GameScreen1::transitionToRound(int round)
 void GameScreen1::slideOut(std::function<void()> then)
 {
     platform::Runtime& runtime = m_context.runtime();
+    // A refresh within the slide would draw again the table being left, and what the slide leads to never came.
+    if (runtime.timers().isRunning(m_drawn->m_refreshTimer))
+        runtime.cancelTimer(m_drawn->m_refreshTimer);
     platform::TransitionTarget target;
     target.x = -runtime.contentSize().width;
     target.y = 0;

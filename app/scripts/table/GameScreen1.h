@@ -161,6 +161,7 @@ private:
         std::shared_ptr<platform::Group> m_menu;
         std::string m_giveUpQuestion;
         bool m_reloaded { false };
+        platform::TimerHandle m_refreshTimer;
     };
     std::unique_ptr<Drawn> m_drawn;
 };
