@@ -1,0 +1,475 @@
+// A plain second reading of the game's rules, written from their description alone (brute-force row
+// comparison, royalties looked up by the rules' keys), held against what the server scores: on random
+// boards directly and on whole games played through the real server on loopback.
+
+#include "GameTestSupport.h"
+#include "tests/server/PlayTestSupport.h"
+#include "tests/server/SocialTestSupport.h"
+
+#include "server/game/RoundScore.h"
+#include "server/play/PlayScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+
+using nlohmann::json;
+
+namespace {
+
+// ---------------------------------------------------------------- the reference
+
+const std::vector<std::string> RANK_TEXTS { "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A" };
+const std::string SUITS = "CDHS";
+
+struct RefCard {
+    int rank { 0 }; // 2 .. 14
+    char suit { 'C' };
+};
+
+RefCard refCard(const std::string& code)
+{
+    const std::string rank = code.substr(0, code.size() - 1);
+    const auto at = std::find(RANK_TEXTS.begin(), RANK_TEXTS.end(), rank);
+    return { int(at - RANK_TEXTS.begin()) + 2, code.back() };
+}
+
+std::vector<RefCard> refCards(const std::vector<std::string>& codes)
+{
+    std::vector<RefCard> out;
+    for (const std::string& code : codes)
+        out.push_back(refCard(code));
+    return out;
+}
+
+enum RefCategory { HIGH, PAIR, TWO_PAIR, TRIPS, STRAIGHT, FLUSH, FULL_HOUSE, QUADS, STRAIGHT_FLUSH, FIVE };
+
+// A row's strength: category, then tie-breaking ranks compared in order, a shorter list padded with nothing.
+struct RefValue {
+    int category { HIGH };
+    std::vector<int> ranks;
+};
+
+int compare(const RefValue& a, const RefValue& b)
+{
+    if (a.category != b.category)
+        return a.category < b.category ? -1 : 1;
+    for (std::size_t i = 0; i < std::max(a.ranks.size(), b.ranks.size()); ++i) {
+        const int x = i < a.ranks.size() ? a.ranks[i] : 0, y = i < b.ranks.size() ? b.ranks[i] : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// Ranks grouped by how often they occur, the larger group first, then the higher rank.
+std::vector<std::pair<int, int>> groups(const std::vector<RefCard>& cards)
+{
+    std::map<int, int> counts;
+    for (const RefCard& card : cards)
+        ++counts[card.rank];
+    std::vector<std::pair<int, int>> out; // (count, rank)
+    for (auto [rank, count] : counts)
+        out.push_back({ count, rank });
+    std::sort(out.rbegin(), out.rend());
+    return out;
+}
+
+RefValue refValue(const std::vector<RefCard>& cards)
+{
+    const auto grouped = groups(cards);
+    RefValue value;
+    for (auto [count, rank] : grouped)
+        value.ranks.push_back(rank);
+    const int most = grouped[0].first;
+    if (cards.size() == 3) {
+        value.category = most == 3 ? TRIPS : most == 2 ? PAIR : HIGH;
+        return value;
+    }
+    if (most == 5)
+        value.category = FIVE;
+    else if (most == 4)
+        value.category = QUADS;
+    else if (most == 3)
+        value.category = grouped.size() == 2 ? FULL_HOUSE : TRIPS;
+    else if (most == 2)
+        value.category = grouped.size() == 3 ? TWO_PAIR : PAIR;
+    bool flush = true;
+    for (const RefCard& card : cards)
+        flush = flush && card.suit == cards[0].suit;
+    int straightHigh = 0;
+    if (grouped.size() == 5) {
+        std::vector<int> ranks = value.ranks; // highest first
+        if (ranks[0] - ranks[4] == 4)
+            straightHigh = ranks[0];
+        else if (ranks == std::vector<int> { 14, 5, 4, 3, 2 })
+            straightHigh = 5;
+    }
+    std::vector<int> high;
+    for (const RefCard& card : cards)
+        high.push_back(card.rank);
+    std::sort(high.rbegin(), high.rend());
+    if (flush && straightHigh)
+        return value.category == FIVE ? value : RefValue { STRAIGHT_FLUSH, { straightHigh } };
+    if (flush && value.category < FLUSH)
+        return { FLUSH, high };
+    if (straightHigh && value.category < STRAIGHT)
+        return { STRAIGHT, { straightHigh } };
+    return value;
+}
+
+struct RefBoard {
+    std::array<RefValue, 3> rows; // top, middle, bottom
+    bool misset() const { return compare(rows[2], rows[1]) < 0 || compare(rows[1], rows[0]) < 0; }
+};
+
+RefBoard refBoard(const std::array<std::vector<std::string>, 3>& rows)
+{
+    return { { refValue(refCards(rows[0])), refValue(refCards(rows[1])), refValue(refCards(rows[2])) } };
+}
+
+bool switchOn(const json& rules, const char* key)
+{
+    if (!rules.contains(key))
+        return false;
+    const json& value = rules[key];
+    return value == true || (value.is_number() && value == 1);
+}
+
+long long numberAt(const json& object, const std::string& key)
+{
+    return object.is_object() && object.contains(key) && object[key].is_number() ? object[key].get<long long>() : 0;
+}
+
+long long royalty(const json& rules, int row, const RefValue& value)
+{
+    if (row == 0) {
+        const std::string rank = RANK_TEXTS[value.ranks[0] - 2];
+        if (value.category == PAIR)
+            return numberAt(rules.value("m_ShortPairs", json::object()), rank);
+        if (value.category != TRIPS)
+            return 0;
+        const json perRank = rules.value("m_ShortTrips2", json());
+        if (perRank.is_object() && !perRank.empty())
+            return numberAt(perRank, rank);
+        return numberAt(rules, "m_ShortTrips");
+    }
+    const std::string prefix = row == 1 ? "m_Middle" : "m_Long";
+    const bool royal = value.category == STRAIGHT_FLUSH && value.ranks[0] == 14;
+    switch (value.category) {
+    case TRIPS: return numberAt(rules, prefix + "Trips");
+    case STRAIGHT: return numberAt(rules, prefix + "Straight");
+    case FLUSH: return numberAt(rules, prefix + "Flush");
+    case FULL_HOUSE: return numberAt(rules, prefix + "FullHouse");
+    case QUADS: return numberAt(rules, prefix + "Quads");
+    case STRAIGHT_FLUSH: return numberAt(rules, prefix + (royal ? "RoyalFlush" : "StraightFlush"));
+    case FIVE: return numberAt(rules, row == 1 ? "m_MiddleRoyalFlush" : "m_LongFiveOfAKind");
+    default: return 0;
+    }
+}
+
+std::vector<std::string> splitText(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, '|'))
+        parts.push_back(part);
+    return parts;
+}
+
+// Whether the row is at least the example hand under `key`; an absent or unreadable example is never met.
+bool meets(const json& rules, const char* key, const RefValue& row, std::size_t size)
+{
+    if (!rules.contains(key) || !rules[key].is_string())
+        return false;
+    const std::vector<std::string> codes = splitText(rules[key].get<std::string>());
+    if (codes.size() != size)
+        return false;
+    return compare(row, refValue(refCards(codes))) >= 0;
+}
+
+bool refFantasy(const json& rules, const RefBoard& board, bool inFantasy, bool lastRound)
+{
+    if (lastRound || !switchOn(rules, "m_fantasyLand") || board.misset())
+        return false;
+    if (!inFantasy)
+        return meets(rules, "m_fantasyHand", board.rows[0], 3);
+    return meets(rules, "m_fantasyStayShort", board.rows[0], 3) || meets(rules, "m_fantasyStayMiddle", board.rows[1], 5)
+        || meets(rules, "m_fantasyStayLong", board.rows[2], 5);
+}
+
+struct RefScore {
+    bool misset { false };
+    long long scoop { 0 };
+    std::array<long long, 3> standard {};
+    std::array<long long, 3> royalties {};
+    bool punishmentBonus { false };
+    long long roundFinal { 0 };
+    bool fantasy { false };
+};
+
+std::pair<RefScore, RefScore> refScoreRound(const json& rules, const RefBoard& a, bool aInFantasy, const RefBoard& b,
+    bool bInFantasy, bool lastRound)
+{
+    RefScore one, two;
+    one.misset = a.misset();
+    two.misset = b.misset();
+    const long long win = numberAt(rules, "m_win"), scoop = numberAt(rules, "m_scoop");
+    const bool onLosing = !rules.contains("m_royaltiesOnLosingHand") || switchOn(rules, "m_royaltiesOnLosingHand");
+    std::array<int, 3> outcome {}; // for the first board
+    for (int row = 0; row < 3; ++row) {
+        if (one.misset && two.misset)
+            outcome[row] = 0;
+        else if (one.misset)
+            outcome[row] = -1;
+        else if (two.misset)
+            outcome[row] = 1;
+        else
+            outcome[row] = compare(a.rows[row], b.rows[row]);
+    }
+    int won = 0;
+    for (int row = 0; row < 3; ++row) {
+        one.standard[row] = outcome[row] * win;
+        two.standard[row] = -outcome[row] * win;
+        won += outcome[row];
+        if (!one.misset && (onLosing || outcome[row] == 1))
+            one.royalties[row] = royalty(rules, row, a.rows[row]);
+        if (!two.misset && (onLosing || outcome[row] == -1))
+            two.royalties[row] = royalty(rules, row, b.rows[row]);
+    }
+    one.scoop = won == 3 ? scoop : won == -3 ? -scoop : 0;
+    two.scoop = -one.scoop;
+    long long total = one.scoop;
+    for (int row = 0; row < 3; ++row)
+        total += one.standard[row] + one.royalties[row] - two.royalties[row];
+    one.roundFinal = total;
+    two.roundFinal = -total;
+    one.punishmentBonus = aInFantasy && one.roundFinal < 0;
+    two.punishmentBonus = bInFantasy && two.roundFinal < 0;
+    if (one.punishmentBonus || two.punishmentBonus) {
+        const long long times = rules.contains("m_fantasyLandLose") ? numberAt(rules, "m_fantasyLandLose") : 1;
+        one.roundFinal *= times;
+        two.roundFinal *= times;
+    }
+    one.fantasy = refFantasy(rules, a, aInFantasy, lastRound);
+    two.fantasy = refFantasy(rules, b, bInFantasy, lastRound);
+    return { one, two };
+}
+
+json refJson(const RefScore& score)
+{
+    return { { "misset", score.misset ? "true" : "false" }, { "scoop", score.scoop },
+        { "shortHandStandard", score.standard[0] }, { "middleHandStandard", score.standard[1] },
+        { "longHandStandard", score.standard[2] }, { "shortHand", score.royalties[0] }, { "middleHand", score.royalties[1] },
+        { "longHand", score.royalties[2] }, { "punishmentBonus", score.punishmentBonus }, { "roundFinal", score.roundFinal },
+        { "fantasy", score.fantasy } };
+}
+
+// The keys the reference and the table both read, so that any extra key of the server's is ignored.
+json comparable(const json& detail)
+{
+    json out;
+    for (const char* key : { "misset", "scoop", "shortHandStandard", "middleHandStandard", "longHandStandard", "shortHand",
+             "middleHand", "longHand", "punishmentBonus", "roundFinal", "fantasy" }) {
+        if (detail.contains(key))
+            out[key] = detail[key];
+    }
+    if (out.contains("punishmentBonus") && out["punishmentBonus"].is_string())
+        out["punishmentBonus"] = out["punishmentBonus"] == "true";
+    if (out.contains("fantasy") && out["fantasy"].is_string())
+        out["fantasy"] = out["fantasy"] == "true";
+    return out;
+}
+
+// ---------------------------------------------------------------- random boards and rules
+
+using Rows = std::array<std::vector<std::string>, 3>;
+
+std::string codeOf(int rank, char suit) { return RANK_TEXTS[rank - 2] + suit; }
+
+std::vector<std::string> fullDeck()
+{
+    std::vector<std::string> deck;
+    for (char suit : SUITS)
+        for (int rank = 2; rank <= 14; ++rank)
+            deck.push_back(codeOf(rank, suit));
+    return deck;
+}
+
+std::string joined(const std::vector<std::string>& codes)
+{
+    std::string text;
+    for (const std::string& code : codes)
+        text += (text.empty() ? "" : "|") + code;
+    return text;
+}
+
+// Two boards from one deck; now and then a joker's choice that repeats any card, rows ordered by chance
+// often enough that both mis-set and sound boards come up, and strong top rows now and then.
+std::pair<Rows, Rows> randomBoards(std::mt19937& random)
+{
+    std::vector<std::string> deck = fullDeck();
+    std::shuffle(deck.begin(), deck.end(), random);
+    std::pair<Rows, Rows> boards;
+    std::size_t next = 0;
+    for (Rows* rows : { &boards.first, &boards.second }) {
+        std::vector<std::string> cards(deck.begin() + next, deck.begin() + next + 13);
+        next += 13;
+        if (random() % 3 == 0)
+            cards[random() % 13] = codeOf(2 + int(random() % 13), SUITS[random() % 4]); // the joker as any card
+        if (random() % 4 == 0) { // a suited or same-rank run, for the strong rows
+            const int start = 2 + int(random() % 9);
+            const char suit = SUITS[random() % 4];
+            const bool sameRank = random() % 2;
+            for (int i = 0; i < 5; ++i)
+                cards[8 + i] = sameRank ? codeOf(start, SUITS[i % 4]) : codeOf(start + i, suit);
+        }
+        (*rows)[0].assign(cards.begin(), cards.begin() + 3);
+        (*rows)[1].assign(cards.begin() + 3, cards.begin() + 8);
+        (*rows)[2].assign(cards.begin() + 8, cards.end());
+        if (random() % 2) { // bottom, middle, top from the strongest down
+            std::sort(rows->begin() + 1, rows->end(), [](const auto& x, const auto& y) {
+                return compare(refValue(refCards(x)), refValue(refCards(y))) < 0;
+            });
+        }
+        if (random() % 6 == 0) { // a pair or trips on top
+            const int rank = 2 + int(random() % 13);
+            (*rows)[0] = { codeOf(rank, 'C'), codeOf(rank, 'D'), random() % 2 ? codeOf(rank, 'H') : codeOf(2 + int(random() % 13), 'S') };
+        }
+    }
+    return boards;
+}
+
+std::vector<std::string> builtinNames() { return { "Default", "Fantasy Land", "Wild Joker ", "Pineapple", "Wild Pineapple" }; }
+
+const std::vector<std::string> NUMBER_KEYS { "m_scoop", "m_win", "m_fantasyLandLose", "m_LongFiveOfAKind", "m_LongRoyalFlush",
+    "m_LongStraightFlush", "m_LongQuads", "m_LongFullHouse", "m_LongFlush", "m_LongStraight", "m_LongTrips",
+    "m_MiddleRoyalFlush", "m_MiddleStraightFlush", "m_MiddleQuads", "m_MiddleFullHouse", "m_MiddleFlush",
+    "m_MiddleStraight", "m_MiddleTrips" };
+const std::vector<std::string> TOP_THRESHOLDS { "2D|2H|3D", "5D|5H|2D", "10D|10H|2D", "QD|QS|2C", "AD|AH|2D", "2D|2H|2C" };
+const std::vector<std::string> LONG_THRESHOLDS { "2D|2C|2S|3D|4H", "AH|2D|3S|4C|5H", "2H|3H|4H|5H|7H", "2D|2H|2C|3S|3H",
+    "2D|2H|2C|2S|3D", "AH|2H|3H|4H|5H", "AH|KH|QH|JH|10H" };
+
+// A built-in set with odd values: numbers at 0 or the top of their range, keys left out, the top
+// trips in the older single form or as an empty table, other thresholds, royalties on losing rows off.
+json oddRules(std::mt19937& random)
+{
+    json rules = json::parse(gametest::builtinRules(builtinNames()[random() % 5]));
+    for (const std::string& key : NUMBER_KEYS) {
+        switch (random() % 6) {
+        case 0: rules[key] = 0; break;
+        case 1: rules[key] = 100; break;
+        case 2: rules.erase(key); break;
+        case 3: rules[key] = int(random() % 7); break;
+        default: break;
+        }
+    }
+    switch (random() % 5) {
+    case 0: rules.erase("m_ShortTrips2"); rules["m_ShortTrips"] = int(random() % 30); break;
+    case 1: rules["m_ShortTrips2"] = json::object(); rules["m_ShortTrips"] = int(random() % 30); break;
+    case 2: rules["m_ShortTrips2"].erase(RANK_TEXTS[random() % 13]); rules["m_ShortTrips"] = 99; break;
+    case 3: rules["m_ShortPairs"].erase(RANK_TEXTS[random() % 13]); break;
+    default: break;
+    }
+    switch (random() % 4) {
+    case 0: rules["m_royaltiesOnLosingHand"] = false; break;
+    case 1: rules.erase("m_royaltiesOnLosingHand"); break;
+    case 2: rules["m_royaltiesOnLosingHand"] = 1; break;
+    default: break;
+    }
+    if (random() % 3 == 0)
+        rules["m_fantasyLand"] = random() % 2 ? json(1) : json(true);
+    rules["m_fantasyHand"] = TOP_THRESHOLDS[random() % TOP_THRESHOLDS.size()];
+    rules["m_fantasyStayShort"] = TOP_THRESHOLDS[random() % TOP_THRESHOLDS.size()];
+    rules["m_fantasyStayMiddle"] = LONG_THRESHOLDS[random() % LONG_THRESHOLDS.size()];
+    rules["m_fantasyStayLong"] = LONG_THRESHOLDS[random() % LONG_THRESHOLDS.size()];
+    if (random() % 8 == 0)
+        rules.erase(random() % 2 ? "m_fantasyStayShort" : "m_fantasyHand");
+    return rules;
+}
+
+std::string describe(const Rows& rows)
+{
+    return joined(rows[0]) + " / " + joined(rows[1]) + " / " + joined(rows[2]);
+}
+
+server::game::BoardValue serverBoard(const Rows& rows)
+{
+    return gametest::board(joined(rows[0]), joined(rows[1]), joined(rows[2]));
+}
+
+}
+
+// ---------------------------------------------------------------- the reference's own footing
+
+TEST(RulesReference, RanksRowsAsTheRulesDescribe)
+{
+    struct Case {
+        const char* lower;
+        const char* higher;
+    };
+    // Each pair: the first row is weaker than the second.
+    const std::vector<Case> cases {
+        { "AH|2D|3S|4C|5H", "2D|3S|4C|5H|6H" }, // the wheel is the lowest straight
+        { "KH|KD|KS|KC|AS", "2H|3H|4H|5H|6H" },
+        { "9H|10H|JH|QH|KH", "10S|JS|QS|KS|AS" },
+        { "10S|JS|QS|KS|AS", "7S|7D|7H|7C|7S" }, // five of a kind above the royal flush
+        { "AS|AD|KC|QC|3S", "AH|AC|KD|QD|4S" },
+        { "KH|KD|QH", "KS|KC|AH" }, // top kickers count
+        { "AS|AD|KH", "2S|2D|2H" },
+        { "QS|QD|2C", "QH|QC|2D|3S|4H" }, // a top pair against the same pair with more kickers
+    };
+    for (const Case& c : cases) {
+        const RefValue low = refValue(refCards(splitText(c.lower))), high = refValue(refCards(splitText(c.higher)));
+        EXPECT_LT(compare(low, high), 0) << c.lower << " < " << c.higher;
+        EXPECT_LT(gametest::row(c.lower), gametest::row(c.higher)) << c.lower << " < " << c.higher;
+    }
+}
+
+// ---------------------------------------------------------------- random boards, scored directly
+
+TEST(RulesReference, AgreesWithTheServerOnRandomBoardsAndRules)
+{
+    std::mt19937 random(20261228);
+    std::vector<json> ruleSets;
+    for (const std::string& name : builtinNames())
+        ruleSets.push_back(json::parse(gametest::builtinRules(name)));
+    for (int i = 0; i < 40; ++i)
+        ruleSets.push_back(oddRules(random));
+
+    int compared = 0, disagreements = 0, missets = 0, fantasies = 0, punished = 0;
+    for (const json& rules : ruleSets) {
+        const server::game::ScoringRules scoring = gametest::rules(rules.dump());
+        for (int i = 0; i < 300; ++i) {
+            const auto [a, b] = randomBoards(random);
+            const bool aIn = random() % 3 == 0, bIn = random() % 3 == 0, last = random() % 5 == 0;
+            const RefBoard refA = refBoard(a), refB = refBoard(b);
+            const auto [refOne, refTwo] = refScoreRound(rules, refA, aIn, refB, bIn, last);
+            const auto [one, two] = server::game::scoreBoards({ serverBoard(a), aIn }, { serverBoard(b), bIn }, scoring, last);
+            ++compared;
+            missets += refOne.misset + refTwo.misset;
+            fantasies += refOne.fantasy + refTwo.fantasy;
+            punished += refOne.punishmentBonus + refTwo.punishmentBonus;
+            const bool same = comparable(one.toJson()) == refJson(refOne) && comparable(two.toJson()) == refJson(refTwo);
+            if (!same && ++disagreements <= 10) {
+                ADD_FAILURE() << describe(a) << (aIn ? " (in fantasy land)" : "") << "\n  against " << describe(b)
+                              << (bIn ? " (in fantasy land)" : "") << (last ? ", last round" : "") << "\n  rules "
+                              << rules.dump() << "\n  server    " << comparable(one.toJson()).dump() << " | "
+                              << comparable(two.toJson()).dump() << "\n  reference " << refJson(refOne).dump() << " | "
+                              << refJson(refTwo).dump();
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0) << "of " << compared;
+    // The random boards reach every path worth comparing.
+    EXPECT_GT(missets, compared / 10);
+    EXPECT_GT(fantasies, 100);
+    EXPECT_GT(punished, 100);
+}
