@@ -473,3 +473,235 @@ TEST(RulesReference, AgreesWithTheServerOnRandomBoardsAndRules)
     EXPECT_GT(fantasies, 100);
     EXPECT_GT(punished, 100);
 }
+
+// ---------------------------------------------------------------- whole games on the real server
+
+namespace servertest {
+
+namespace {
+
+constexpr std::array<std::size_t, 3> ROW_SIZES { 3, 5, 5 };
+
+// The board as the scored round shows it, the joker standing as its chosen card.
+Rows shownBoard(const json& roundState, const std::string& player)
+{
+    const SeenHand hand = handIn(roundState, player);
+    Rows rows = hand.rows;
+    for (auto& row : rows)
+        std::replace(row.begin(), row.end(), std::string("RR"), hand.raw.value("m_jokerValue", std::string("RR")));
+    return rows;
+}
+
+// A turn placing the dealt cards in random free places; in a turn with a discard a random card goes.
+Turn randomTurn(const SeenHand& hand, bool withDiscard, std::mt19937& random)
+{
+    Turn turn;
+    std::vector<std::string> cards = hand.dealt;
+    if (withDiscard) {
+        const std::size_t at = random() % cards.size();
+        turn.discard = cards[at];
+        cards.erase(cards.begin() + at);
+    }
+    for (const std::string& card : cards) {
+        std::vector<int> free;
+        for (int row = 0; row < 3; ++row)
+            for (std::size_t place = hand.rows[row].size() + turn.added[row].size(); place < ROW_SIZES[row]; ++place)
+                free.push_back(row);
+        turn.added[free[random() % free.size()]].push_back(card);
+    }
+    const std::vector<std::string> deck = fullDeck();
+    turn.jokerCard = deck[random() % deck.size()];
+    return turn;
+}
+
+json parsedText(const json& record, const char* key)
+{
+    return record.contains(key) && record[key].is_string() ? json::parse(record[key].get<std::string>(), nullptr, false) : json();
+}
+
+class RulesOnLoopback : public ::testing::Test {
+protected:
+    std::shared_ptr<std::atomic<std::uint64_t>> m_seed { std::make_shared<std::atomic<std::uint64_t>>(1) };
+    // A fixed seed deals every round from the same deck; 0 takes a new seed for every deal.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_fixedSeed { std::make_shared<std::atomic<std::uint64_t>>(0) };
+    TestServer m_server { [seed = m_seed, fixed = m_fixedSeed](http::ServerSetup& setup) {
+        play::addPlayScripts(setup.scripts, [seed, fixed] { return *fixed ? fixed->load() : (*seed)++; });
+    } };
+    PlayTable m_table { m_server };
+    SocialTable m_social { m_server };
+    Login m_ann { m_server.createAccount("ann@example.com", "secret", "Ann") };
+    Login m_bob { m_server.createAccount("bob@example.com", "secret", "Bob") };
+    std::mt19937 m_random { 7 };
+    std::map<std::string, int> m_won, m_lost, m_tied;
+    int m_punished { 0 }, m_fantasyDeals { 0 };
+
+    const Login& other(const Login& who) const { return who.playerID == m_ann.playerID ? m_bob : m_ann; }
+    const Login& byID(const std::string& id) const { return id == m_ann.playerID ? m_ann : m_bob; }
+
+    // Plays one round, checking who is to play and what is dealt at every turn; the scored state.
+    json playRound(const std::string& gameID, int round, const json& rules, const std::map<std::string, bool>& inFantasy,
+        bool plainly)
+    {
+        const bool pineapple = switchOn(rules, "m_pineapple");
+        std::string expected = (round % 2 ? m_ann : m_bob).playerID;
+        std::map<std::string, std::size_t> placed;
+        for (int step = 0; step < 40; ++step) {
+            const json seen = m_table.state(m_ann, gameID, 1000);
+            if (!gameState(seen).empty())
+                return seen;
+            const Login& mover = byID(whoseTurn(seen));
+            EXPECT_EQ(mover.playerID, expected) << "round " << round << ", step " << step;
+            const json view = m_table.state(mover, gameID, 1000);
+            const SeenHand hand = handIn(view, mover.playerID);
+            const bool fantasy = inFantasy.at(mover.playerID);
+            const std::size_t dealt = fantasy ? (pineapple ? 14 : 13) : placed[mover.playerID] == 0 ? 5 : pineapple ? 3 : 1;
+            EXPECT_EQ(hand.dealt.size(), dealt) << "round " << round << ", step " << step << (fantasy ? ", in fantasy land" : "");
+            m_fantasyDeals += fantasy;
+            const bool withDiscard = pineapple && (hand.dealt.size() == 3 || hand.dealt.size() == 14);
+            const Turn turn = plainly ? plainTurn(hand, withDiscard) : randomTurn(hand, withDiscard, m_random);
+            const json reply = m_table.sendTurn(mover, gameID, round, submittedGameData(view, mover.playerID, turn));
+            EXPECT_EQ(reply.value("result", json()), 1) << reply.dump();
+            placed[mover.playerID] += hand.dealt.size() - withDiscard;
+            if (placed[other(mover).playerID] < 13)
+                expected = other(mover).playerID;
+        }
+        ADD_FAILURE() << "round " << round << " did not end";
+        return {};
+    }
+
+    // Plays a whole game and checks every scored round, the totals, the fantasy-land flags, the next
+    // starter and the winner against the reference.
+    void playGame(const json& rules, bool plainly)
+    {
+        m_server.clock().advance(1); // a new game id
+        const std::string gameID = m_table.startGame(m_ann, m_bob, rules.dump());
+        const int rounds = rules["m_rounds"];
+        std::map<std::string, bool> inFantasy { { m_ann.playerID, false }, { m_bob.playerID, false } };
+        std::map<std::string, long long> totals { { m_ann.playerID, 0 }, { m_bob.playerID, 0 } };
+        for (int round = 1; round <= rounds; ++round) {
+            const json scored = playRound(gameID, round, rules, inFantasy, plainly);
+            ASSERT_FALSE(scored.is_null());
+            const bool last = round == rounds;
+            const std::string& a = m_ann.playerID;
+            const std::string& b = m_bob.playerID;
+            const Rows annRows = shownBoard(scored, a), bobRows = shownBoard(scored, b);
+            const auto [annRef, bobRef] = refScoreRound(rules, refBoard(annRows), inFantasy[a], refBoard(bobRows), inFantasy[b], last);
+            const json detail = parsedText(scored, "scoreDetail");
+            const std::string where = "round " + std::to_string(round) + " of " + rules.dump() + "\n  " + describe(annRows)
+                + (inFantasy[a] ? " (in fantasy land)" : "") + "\n  against " + describe(bobRows) + (inFantasy[b] ? " (in fantasy land)" : "");
+            EXPECT_EQ(comparable(detail[a]), refJson(annRef)) << where;
+            EXPECT_EQ(comparable(detail[b]), refJson(bobRef)) << where;
+            m_punished += annRef.punishmentBonus + bobRef.punishmentBonus;
+
+            const json record = gameDataOf(scored);
+            totals[a] += annRef.roundFinal;
+            totals[b] += bobRef.roundFinal;
+            EXPECT_EQ(parsedText(record, "m_currentTotalScore"), json(totals)) << where;
+            const json flags = parsedText(record, "m_fantasyLand");
+            for (const auto& [player, ref] : { std::pair { a, annRef }, std::pair { b, bobRef } }) {
+                const json flag = flags.is_object() && flags.contains(player) ? flags[player].value(std::to_string(round), json(false)) : json(false);
+                EXPECT_EQ(flag, ref.fantasy) << where;
+            }
+            inFantasy = { { a, annRef.fantasy }, { b, bobRef.fantasy } };
+            if (last)
+                break;
+            EXPECT_EQ(gameState(scored), "roundDone") << where;
+            EXPECT_EQ(whoseTurn(scored), (round % 2 ? m_bob : m_ann).playerID) << "the starter of round " << round + 1;
+            const json dealt = m_table.deal(m_random() % 2 ? m_ann : m_bob, gameID, round);
+            EXPECT_EQ(roundOf(dealt), round + 1) << dealt.dump();
+        }
+        const json over = gameDataOf(m_table.state(m_ann, gameID, 1000));
+        EXPECT_EQ(over.value("m_gameState", ""), "gameDone");
+        const std::string winner = totals[m_ann.playerID] == totals[m_bob.playerID] ? "TIE"
+            : totals[m_ann.playerID] > totals[m_bob.playerID]                      ? m_ann.playerID
+                                                                                   : m_bob.playerID;
+        EXPECT_EQ(over.value("m_winner", ""), winner) << rules.dump();
+        count(winner);
+    }
+
+    void count(const std::string& winner)
+    {
+        for (const Login* player : { &m_ann, &m_bob }) {
+            if (winner == "TIE")
+                ++m_tied[player->playerID];
+            else
+                ++(winner == player->playerID ? m_won : m_lost)[player->playerID];
+        }
+    }
+
+    json rulesFor(const std::string& name, int rounds)
+    {
+        json rules = json::parse(gametest::builtinRules(name));
+        rules["m_rounds"] = rounds;
+        return rules;
+    }
+};
+
+TEST_F(RulesOnLoopback, WholeGamesAgreeWithTheReferenceAndTheRecordsCountThem)
+{
+    std::mt19937 random(99);
+    std::vector<json> ruleSets;
+    for (const std::string& name : builtinNames())
+        ruleSets.push_back(rulesFor(name, 3));
+    for (int i = 0; i < 6; ++i) {
+        json odd = oddRules(random);
+        odd["m_rounds"] = 2 + i % 2;
+        // Low thresholds, so that random boards enter and keep fantasy land now and then.
+        odd["m_fantasyHand"] = "2D|2H|3D";
+        odd["m_fantasyStayLong"] = "2D|2C|2S|3D|4H";
+        ruleSets.push_back(odd);
+    }
+    for (const json& rules : ruleSets)
+        playGame(rules, false);
+
+    // Rounds played in fantasy land: a deck (the same for every round) on which the creator, placing
+    // plainly, enters fantasy land and then loses the round there.
+    for (const char* name : { "Fantasy Land", "Wild Pineapple" }) {
+        json rules = rulesFor(name, 3);
+        rules["m_fantasyLandLose"] = 3;
+        rules["m_fantasyHand"] = "2D|2H|3D";
+        std::uint64_t seed = 1;
+        while (!punishesFantasyLand(rules.dump(), seed) && seed < 5000)
+            ++seed;
+        ASSERT_LT(seed, 5000u) << name;
+        *m_fixedSeed = seed;
+        playGame(rules, true);
+        *m_fixedSeed = 0;
+    }
+    EXPECT_GT(m_fantasyDeals, 0);
+    EXPECT_GT(m_punished, 0);
+
+    // A game given up after its first round: the other player wins at once, whatever the totals.
+    m_server.clock().advance(1);
+    const json giveUpRules = rulesFor("Default", 3);
+    const std::string givenUp = m_table.startGame(m_ann, m_bob, giveUpRules.dump());
+    playRound(givenUp, 1, giveUpRules, { { m_ann.playerID, false }, { m_bob.playerID, false } }, false);
+    m_table.deal(m_bob, givenUp, 1);
+    ASSERT_EQ(m_server.postAs(m_bob, "declineGame.php", { { "gameID", givenUp }, { "playerID", m_bob.playerID }, { "quit", "true" } })["result"],
+        true);
+    const json quit = gameDataOf(m_table.state(m_ann, givenUp, 1000));
+    EXPECT_EQ(quit.value("m_gameState", ""), "gameDone");
+    EXPECT_EQ(quit.value("m_winner", ""), m_ann.playerID);
+    count(m_ann.playerID);
+    // An invitation withdrawn before it was accepted counts for nobody.
+    m_server.clock().advance(1);
+    const std::string withdrawn = m_table.newGameID(m_ann);
+    m_table.createGame(m_ann, m_bob.playerID, rulesFor("Default", 3).dump(), withdrawn);
+    m_server.postAs(m_ann, "declineGame.php", { { "playerID", m_ann.playerID }, { "gameID", withdrawn } });
+
+    for (const Login* player : { &m_ann, &m_bob }) {
+        const json seen = m_social.opponents(*player);
+        ASSERT_EQ(seen.size(), 1u) << seen.dump();
+        const json record = seen[0]["overallRecord"][0]; // the opponent's
+        const std::string& id = other(*player).playerID;
+        const int won = m_won[id], lost = m_lost[id], tied = m_tied[id];
+        EXPECT_EQ(record["won"], won) << seen.dump();
+        EXPECT_EQ(record["loss"], lost) << seen.dump();
+        EXPECT_EQ(record["tie"], tied) << seen.dump();
+        EXPECT_DOUBLE_EQ(record["win_rate"].get<double>(), double(won) / (won + lost + tied)) << seen.dump();
+    }
+}
+
+}
+
+}
