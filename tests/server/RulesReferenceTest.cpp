@@ -344,6 +344,13 @@ std::pair<Rows, Rows> randomBoards(std::mt19937& random)
             (*rows)[0] = { codeOf(rank, 'C'), codeOf(rank, 'D'), random() % 2 ? codeOf(rank, 'H') : codeOf(2 + int(random() % 13), 'S') };
         }
     }
+    if (random() % 8 == 0) { // rows of the same value: the same ranks, every suit moved on by one
+        for (int row = 0; row < 2; ++row) {
+            boards.second[row] = boards.first[row];
+            for (std::string& code : boards.second[row])
+                code.back() = SUITS[(SUITS.find(code.back()) + 1) % 4];
+        }
+    }
     return boards;
 }
 
@@ -378,14 +385,13 @@ json oddRules(std::mt19937& random)
     case 3: rules["m_ShortPairs"].erase(RANK_TEXTS[random() % 13]); break;
     default: break;
     }
-    switch (random() % 4) {
-    case 0: rules["m_royaltiesOnLosingHand"] = false; break;
-    case 1: rules.erase("m_royaltiesOnLosingHand"); break;
-    case 2: rules["m_royaltiesOnLosingHand"] = 1; break;
-    default: break;
-    }
-    if (random() % 3 == 0)
-        rules["m_fantasyLand"] = random() % 2 ? json(1) : json(true);
+    const std::vector<json> switches { false, 1, 0, "true", true };
+    if (random() % 5 == 0)
+        rules.erase("m_royaltiesOnLosingHand");
+    else
+        rules["m_royaltiesOnLosingHand"] = switches[random() % switches.size()];
+    if (random() % 2 == 0)
+        rules["m_fantasyLand"] = switches[random() % switches.size()];
     rules["m_fantasyHand"] = TOP_THRESHOLDS[random() % TOP_THRESHOLDS.size()];
     rules["m_fantasyStayShort"] = TOP_THRESHOLDS[random() % TOP_THRESHOLDS.size()];
     rules["m_fantasyStayMiddle"] = LONG_THRESHOLDS[random() % LONG_THRESHOLDS.size()];
@@ -403,6 +409,19 @@ std::string describe(const Rows& rows)
 server::game::BoardValue serverBoard(const Rows& rows)
 {
     return gametest::board(joined(rows[0]), joined(rows[1]), joined(rows[2]));
+}
+
+// A record of round `round` holding the two boards, each flagged as dealt in fantasy land or not.
+server::game::Game recordOf(const Rows& a, bool aIn, const Rows& b, bool bIn, int round)
+{
+    server::game::Game game;
+    game.m_players = std::vector<std::string> { "a", "b" };
+    game.m_round = round;
+    game.m_fantasyLand = std::map<std::string, std::map<std::string, bool>> { { "a", { { std::to_string(round - 1), aIn } } },
+        { "b", { { std::to_string(round - 1), bIn } } } };
+    game.m_playerHands["a"] = gametest::hand(joined(a[0]), joined(a[1]), joined(a[2]));
+    game.m_playerHands["b"] = gametest::hand(joined(b[0]), joined(b[1]), joined(b[2]));
+    return game;
 }
 
 }
@@ -447,23 +466,37 @@ TEST(RulesReference, AgreesWithTheServerOnRandomBoardsAndRules)
     int compared = 0, disagreements = 0, missets = 0, fantasies = 0, punished = 0;
     for (const json& rules : ruleSets) {
         const server::game::ScoringRules scoring = gametest::rules(rules.dump());
-        for (int i = 0; i < 300; ++i) {
+        const server::game::PreparedRules prepared(scoring);
+        for (int i = 0; i < 200; ++i) {
             const auto [a, b] = randomBoards(random);
-            const bool aIn = random() % 3 == 0, bIn = random() % 3 == 0, last = random() % 5 == 0;
+            const bool aIn = random() % 3 == 0, bIn = random() % 3 == 0;
+            const int round = random() % 5 == 0 ? scoring.rounds() : std::max(1, scoring.rounds() - 1);
+            const bool last = round >= scoring.rounds();
             const RefBoard refA = refBoard(a), refB = refBoard(b);
             const auto [refOne, refTwo] = refScoreRound(rules, refA, aIn, refB, bIn, last);
-            const auto [one, two] = server::game::scoreBoards({ serverBoard(a), aIn }, { serverBoard(b), bIn }, scoring, last);
+            const json expected { refJson(refOne), refJson(refTwo) };
             ++compared;
             missets += refOne.misset + refTwo.misset;
             fantasies += refOne.fantasy + refTwo.fantasy;
             punished += refOne.punishmentBonus + refTwo.punishmentBonus;
-            const bool same = comparable(one.toJson()) == refJson(refOne) && comparable(two.toJson()) == refJson(refTwo);
-            if (!same && ++disagreements <= 10) {
-                ADD_FAILURE() << describe(a) << (aIn ? " (in fantasy land)" : "") << "\n  against " << describe(b)
-                              << (bIn ? " (in fantasy land)" : "") << (last ? ", last round" : "") << "\n  rules "
-                              << rules.dump() << "\n  server    " << comparable(one.toJson()).dump() << " | "
-                              << comparable(two.toJson()).dump() << "\n  reference " << refJson(refOne).dump() << " | "
-                              << refJson(refTwo).dump();
+            // The boards' values scored as they are, and the record scored as a finished round is,
+            // with the rules as read and as prepared once.
+            const auto [one, two] = server::game::scoreBoards({ serverBoard(a), aIn }, { serverBoard(b), bIn }, scoring, last);
+            const server::game::Game record = recordOf(a, aIn, b, bIn, round);
+            const server::game::RoundScores byRecord = server::game::scoreRound(record, scoring).value();
+            const server::game::RoundScores byPrepared = server::game::scoreRound(record, prepared).value();
+            const std::vector<std::pair<const char*, json>> answers {
+                { "boards", { comparable(one.toJson()), comparable(two.toJson()) } },
+                { "record", { comparable(byRecord.at("a").toJson()), comparable(byRecord.at("b").toJson()) } },
+                { "prepared", { comparable(byPrepared.at("a").toJson()), comparable(byPrepared.at("b").toJson()) } },
+            };
+            for (const auto& [path, answer] : answers) {
+                if (answer != expected && ++disagreements <= 10) {
+                    ADD_FAILURE() << path << ": " << describe(a) << (aIn ? " (in fantasy land)" : "") << "\n  against "
+                                  << describe(b) << (bIn ? " (in fantasy land)" : "") << (last ? ", last round" : "")
+                                  << "\n  rules " << rules.dump() << "\n  server    " << answer.dump()
+                                  << "\n  reference " << expected.dump();
+                }
             }
         }
     }
@@ -533,7 +566,7 @@ protected:
     Login m_bob { m_server.createAccount("bob@example.com", "secret", "Bob") };
     std::mt19937 m_random { 7 };
     std::map<std::string, int> m_won, m_lost, m_tied;
-    int m_punished { 0 }, m_fantasyDeals { 0 };
+    int m_punished { 0 }, m_fantasyDeals { 0 }, m_jokerDeals { 0 };
 
     const Login& other(const Login& who) const { return who.playerID == m_ann.playerID ? m_bob : m_ann; }
     const Login& byID(const std::string& id) const { return id == m_ann.playerID ? m_ann : m_bob; }
@@ -549,6 +582,7 @@ protected:
             const json seen = m_table.state(m_ann, gameID, 1000);
             if (!gameState(seen).empty())
                 return seen;
+            EXPECT_EQ(roundOf(seen), round) << "asked for a later round, the current one is answered";
             const Login& mover = byID(whoseTurn(seen));
             EXPECT_EQ(mover.playerID, expected) << "round " << round << ", step " << step;
             const json view = m_table.state(mover, gameID, 1000);
@@ -557,6 +591,10 @@ protected:
             const std::size_t dealt = fantasy ? (pineapple ? 14 : 13) : placed[mover.playerID] == 0 ? 5 : pineapple ? 3 : 1;
             EXPECT_EQ(hand.dealt.size(), dealt) << "round " << round << ", step " << step << (fantasy ? ", in fantasy land" : "");
             m_fantasyDeals += fantasy;
+            if (std::find(hand.dealt.begin(), hand.dealt.end(), "RR") != hand.dealt.end()) {
+                EXPECT_EQ(hand.raw.value("m_jokerPlacement", json()), hand.cardOrders.value("RR", json())) << hand.raw.dump();
+                ++m_jokerDeals;
+            }
             const bool withDiscard = pineapple && (hand.dealt.size() == 3 || hand.dealt.size() == 14);
             const Turn turn = plainly ? plainTurn(hand, withDiscard) : randomTurn(hand, withDiscard, m_random);
             const json reply = m_table.sendTurn(mover, gameID, round, submittedGameData(view, mover.playerID, turn));
@@ -670,6 +708,7 @@ TEST_F(RulesOnLoopback, WholeGamesAgreeWithTheReferenceAndTheRecordsCountThem)
     }
     EXPECT_GT(m_fantasyDeals, 0);
     EXPECT_GT(m_punished, 0);
+    EXPECT_GT(m_jokerDeals, 0);
 
     // A game given up after its first round: the other player wins at once, whatever the totals.
     m_server.clock().advance(1);
