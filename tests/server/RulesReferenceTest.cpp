@@ -525,8 +525,27 @@ Rows shownBoard(const json& roundState, const std::string& player)
     return rows;
 }
 
+enum class Placing { PLAIN, RANDOM, CAREFUL };
+
+// What a part-filled row holds by its rank groups alone.
+int groupCategory(const std::vector<std::string>& codes)
+{
+    if (codes.empty())
+        return HIGH;
+    const auto grouped = groups(refCards(codes));
+    const int most = grouped[0].first, second = grouped.size() > 1 ? grouped[1].first : 0;
+    if (most >= 4)
+        return QUADS;
+    if (most == 3)
+        return second >= 2 ? FULL_HOUSE : TRIPS;
+    if (most == 2)
+        return second == 2 ? TWO_PAIR : PAIR;
+    return HIGH;
+}
+
 // A turn placing the dealt cards in random free places; in a turn with a discard a random card goes.
-Turn randomTurn(const SeenHand& hand, bool withDiscard, std::mt19937& random)
+// Placed carefully, a card goes where the rows' groups stay ordered bottom to top when it can.
+Turn randomTurn(const SeenHand& hand, bool withDiscard, std::mt19937& random, bool careful)
 {
     Turn turn;
     std::vector<std::string> cards = hand.dealt;
@@ -540,7 +559,27 @@ Turn randomTurn(const SeenHand& hand, bool withDiscard, std::mt19937& random)
         for (int row = 0; row < 3; ++row)
             for (std::size_t place = hand.rows[row].size() + turn.added[row].size(); place < ROW_SIZES[row]; ++place)
                 free.push_back(row);
-        turn.added[free[random() % free.size()]].push_back(card);
+        std::shuffle(free.begin(), free.end(), random);
+        int chosen = free.front(), best = -1;
+        for (int row : free) {
+            if (!careful)
+                break;
+            std::array<std::vector<std::string>, 3> rows = hand.rows;
+            for (int r = 0; r < 3; ++r)
+                rows[r].insert(rows[r].end(), turn.added[r].begin(), turn.added[r].end());
+            const int rank = refCard(card).rank;
+            const bool pairs = std::any_of(rows[row].begin(), rows[row].end(), [&](const auto& code) { return refCard(code).rank == rank; });
+            rows[row].push_back(card);
+            const bool ordered = groupCategory(rows[2]) >= groupCategory(rows[1]) && groupCategory(rows[1]) >= groupCategory(rows[0]);
+            // Pairs where they form, low cards on top and high ones at the bottom, the rows' order kept.
+            const int score = (ordered ? 100 : 0) + (pairs ? 20 + row : 0) + (row == 0 ? 14 - rank : row == 1 ? 6 : rank - 2)
+                + int(random() % 4);
+            if (score > best) {
+                best = score;
+                chosen = row;
+            }
+        }
+        turn.added[chosen].push_back(card);
     }
     const std::vector<std::string> deck = fullDeck();
     turn.jokerCard = deck[random() % deck.size()];
@@ -573,7 +612,7 @@ protected:
 
     // Plays one round, checking who is to play and what is dealt at every turn; the scored state.
     json playRound(const std::string& gameID, int round, const json& rules, const std::map<std::string, bool>& inFantasy,
-        bool plainly)
+        Placing placing)
     {
         const bool pineapple = switchOn(rules, "m_pineapple");
         std::string expected = (round % 2 ? m_ann : m_bob).playerID;
@@ -596,7 +635,8 @@ protected:
                 ++m_jokerDeals;
             }
             const bool withDiscard = pineapple && (hand.dealt.size() == 3 || hand.dealt.size() == 14);
-            const Turn turn = plainly ? plainTurn(hand, withDiscard) : randomTurn(hand, withDiscard, m_random);
+            const Turn turn = placing == Placing::PLAIN ? plainTurn(hand, withDiscard)
+                                                        : randomTurn(hand, withDiscard, m_random, placing == Placing::CAREFUL);
             const json reply = m_table.sendTurn(mover, gameID, round, submittedGameData(view, mover.playerID, turn));
             EXPECT_EQ(reply.value("result", json()), 1) << reply.dump();
             placed[mover.playerID] += hand.dealt.size() - withDiscard;
@@ -609,7 +649,7 @@ protected:
 
     // Plays a whole game and checks every scored round, the totals, the fantasy-land flags, the next
     // starter and the winner against the reference.
-    void playGame(const json& rules, bool plainly)
+    void playGame(const json& rules, Placing placing)
     {
         m_server.clock().advance(1); // a new game id
         const std::string gameID = m_table.startGame(m_ann, m_bob, rules.dump());
@@ -617,7 +657,7 @@ protected:
         std::map<std::string, bool> inFantasy { { m_ann.playerID, false }, { m_bob.playerID, false } };
         std::map<std::string, long long> totals { { m_ann.playerID, 0 }, { m_bob.playerID, 0 } };
         for (int round = 1; round <= rounds; ++round) {
-            const json scored = playRound(gameID, round, rules, inFantasy, plainly);
+            const json scored = playRound(gameID, round, rules, inFantasy, placing);
             ASSERT_FALSE(scored.is_null());
             const bool last = round == rounds;
             const std::string& a = m_ann.playerID;
@@ -689,8 +729,8 @@ TEST_F(RulesOnLoopback, WholeGamesAgreeWithTheReferenceAndTheRecordsCountThem)
         odd["m_fantasyStayLong"] = "2D|2C|2S|3D|4H";
         ruleSets.push_back(odd);
     }
-    for (const json& rules : ruleSets)
-        playGame(rules, false);
+    for (std::size_t i = 0; i < ruleSets.size(); ++i)
+        playGame(ruleSets[i], i % 3 ? Placing::CAREFUL : Placing::RANDOM);
 
     // Rounds played in fantasy land: a deck (the same for every round) on which the creator, placing
     // plainly, enters fantasy land and then loses the round there.
@@ -703,7 +743,7 @@ TEST_F(RulesOnLoopback, WholeGamesAgreeWithTheReferenceAndTheRecordsCountThem)
             ++seed;
         ASSERT_LT(seed, 5000u) << name;
         *m_fixedSeed = seed;
-        playGame(rules, true);
+        playGame(rules, Placing::PLAIN);
         *m_fixedSeed = 0;
     }
     EXPECT_GT(m_fantasyDeals, 0);
@@ -714,7 +754,7 @@ TEST_F(RulesOnLoopback, WholeGamesAgreeWithTheReferenceAndTheRecordsCountThem)
     m_server.clock().advance(1);
     const json giveUpRules = rulesFor("Default", 3);
     const std::string givenUp = m_table.startGame(m_ann, m_bob, giveUpRules.dump());
-    playRound(givenUp, 1, giveUpRules, { { m_ann.playerID, false }, { m_bob.playerID, false } }, false);
+    playRound(givenUp, 1, giveUpRules, { { m_ann.playerID, false }, { m_bob.playerID, false } }, Placing::RANDOM);
     m_table.deal(m_bob, givenUp, 1);
     ASSERT_EQ(m_server.postAs(m_bob, "declineGame.php", { { "gameID", givenUp }, { "playerID", m_bob.playerID }, { "quit", "true" } })["result"],
         true);
