@@ -444,6 +444,9 @@ TEST(RulesReference, RanksRowsAsTheRulesDescribe)
         { "KH|KD|QH", "KS|KC|AH" }, // top kickers count
         { "AS|AD|KH", "2S|2D|2H" },
         { "QS|QD|2C", "QH|QC|2D|3S|4H" }, // a top pair against the same pair with more kickers
+        { "QS|QD|AC", "QH|QC|AD|3S|2H" },
+        { "AS|KD|QH", "AH|KC|QD|3S|2C" },
+        { "8H|8D|8S|AS|KD", "9S|9D|9H" }, // top trips above lower middle trips: a mis-set board
     };
     for (const Case& c : cases) {
         const RefValue low = refValue(refCards(splitText(c.lower))), high = refValue(refCards(splitText(c.higher)));
@@ -665,6 +668,7 @@ protected:
             const Rows annRows = shownBoard(scored, a), bobRows = shownBoard(scored, b);
             const auto [annRef, bobRef] = refScoreRound(rules, refBoard(annRows), inFantasy[a], refBoard(bobRows), inFantasy[b], last);
             const json detail = parsedText(scored, "scoreDetail");
+            EXPECT_EQ(parsedText(m_table.state(m_bob, gameID, round), "scoreDetail"), detail) << "the same score for both";
             const std::string where = "round " + std::to_string(round) + " of " + rules.dump() + "\n  " + describe(annRows)
                 + (inFantasy[a] ? " (in fantasy land)" : "") + "\n  against " + describe(bobRows) + (inFantasy[b] ? " (in fantasy land)" : "");
             EXPECT_EQ(comparable(detail[a]), refJson(annRef)) << where;
