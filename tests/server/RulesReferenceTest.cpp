@@ -6,6 +6,7 @@
 #include "tests/server/PlayTestSupport.h"
 #include "tests/server/SocialTestSupport.h"
 
+#include "records/Card.h"
 #include "server/game/RoundScore.h"
 #include "server/play/PlayScripts.h"
 
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 
 using nlohmann::json;
 
@@ -174,22 +174,12 @@ long long royalty(const json& rules, int row, const RefValue& value)
     }
 }
 
-std::vector<std::string> splitText(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, '|'))
-        parts.push_back(part);
-    return parts;
-}
-
 // Whether the row is at least the example hand under `key`; an absent or unreadable example is never met.
 bool meets(const json& rules, const char* key, const RefValue& row, std::size_t size)
 {
     if (!rules.contains(key) || !rules[key].is_string())
         return false;
-    const std::vector<std::string> codes = splitText(rules[key].get<std::string>());
+    const std::vector<std::string> codes = records::splitCodes(rules[key].get<std::string>());
     if (codes.size() != size)
         return false;
     return compare(row, refValue(refCards(codes))) >= 0;
@@ -303,14 +293,6 @@ std::vector<std::string> fullDeck()
     return deck;
 }
 
-std::string joined(const std::vector<std::string>& codes)
-{
-    std::string text;
-    for (const std::string& code : codes)
-        text += (text.empty() ? "" : "|") + code;
-    return text;
-}
-
 // Two boards from one deck; now and then a joker's choice that repeats any card, rows ordered by chance
 // often enough that both mis-set and sound boards come up, and strong top rows now and then.
 std::pair<Rows, Rows> randomBoards(std::mt19937& random)
@@ -403,12 +385,12 @@ json oddRules(std::mt19937& random)
 
 std::string describe(const Rows& rows)
 {
-    return joined(rows[0]) + " / " + joined(rows[1]) + " / " + joined(rows[2]);
+    return records::joinCodes(rows[0]) + " / " + records::joinCodes(rows[1]) + " / " + records::joinCodes(rows[2]);
 }
 
 server::game::BoardValue serverBoard(const Rows& rows)
 {
-    return gametest::board(joined(rows[0]), joined(rows[1]), joined(rows[2]));
+    return gametest::board(records::joinCodes(rows[0]), records::joinCodes(rows[1]), records::joinCodes(rows[2]));
 }
 
 // A record of round `round` holding the two boards, each flagged as dealt in fantasy land or not.
@@ -419,8 +401,8 @@ server::game::Game recordOf(const Rows& a, bool aIn, const Rows& b, bool bIn, in
     game.m_round = round;
     game.m_fantasyLand = std::map<std::string, std::map<std::string, bool>> { { "a", { { std::to_string(round - 1), aIn } } },
         { "b", { { std::to_string(round - 1), bIn } } } };
-    game.m_playerHands["a"] = gametest::hand(joined(a[0]), joined(a[1]), joined(a[2]));
-    game.m_playerHands["b"] = gametest::hand(joined(b[0]), joined(b[1]), joined(b[2]));
+    game.m_playerHands["a"] = gametest::hand(records::joinCodes(a[0]), records::joinCodes(a[1]), records::joinCodes(a[2]));
+    game.m_playerHands["b"] = gametest::hand(records::joinCodes(b[0]), records::joinCodes(b[1]), records::joinCodes(b[2]));
     return game;
 }
 
@@ -449,7 +431,7 @@ TEST(RulesReference, RanksRowsAsTheRulesDescribe)
         { "8H|8D|8S|AS|KD", "9S|9D|9H" }, // top trips above lower middle trips: a mis-set board
     };
     for (const Case& c : cases) {
-        const RefValue low = refValue(refCards(splitText(c.lower))), high = refValue(refCards(splitText(c.higher)));
+        const RefValue low = refValue(refCards(records::splitCodes(c.lower))), high = refValue(refCards(records::splitCodes(c.higher)));
         EXPECT_LT(compare(low, high), 0) << c.lower << " < " << c.higher;
         EXPECT_LT(gametest::row(c.lower), gametest::row(c.higher)) << c.lower << " < " << c.higher;
     }
