@@ -316,7 +316,7 @@ std::pair<Rows, Rows> randomBoards(std::mt19937& random)
         (*rows)[0].assign(cards.begin(), cards.begin() + 3);
         (*rows)[1].assign(cards.begin() + 3, cards.begin() + 8);
         (*rows)[2].assign(cards.begin() + 8, cards.end());
-        if (random() % 2) { // bottom, middle, top from the strongest down
+        if (random() % 2) { // the bottom at least as strong as the middle
             std::sort(rows->begin() + 1, rows->end(), [](const auto& x, const auto& y) {
                 return compare(refValue(refCards(x)), refValue(refCards(y))) < 0;
             });
