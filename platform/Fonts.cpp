@@ -15,9 +15,10 @@ namespace platform {
 namespace {
 
 // Fallback files with a free licence: Chinese, Japanese and Korean (Debian's fonts-wqy-microhei, or the
-// others where they are), then symbols and emoji as outlines (fonts-symbola). ./dev installs the first of each.
+// others where they are), Thai (fonts-tlwg-garuda-ttf), Devanagari (fonts-lohit-deva), then symbols and emoji
+// as outlines (fonts-symbola). ./dev installs the first of each.
 const char* const FALLBACK_FILES[] = { "wqy-microhei.ttc", "NotoSansCJK-Regular.ttc", "DroidSansFallbackFull.ttf",
-    "Symbola_hint.ttf", "Symbola.ttf" };
+    "Garuda.ttf", "Lohit-Devanagari.ttf", "Symbola_hint.ttf", "Symbola.ttf" };
 
 // Fallbacks are looked for in the font folder and in its sibling folders (Debian puts each font
 // package in a folder of its own under one parent).

@@ -160,7 +160,8 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
     };
     const ScriptCase cases[] = { { "Chinese", U'\u4e2d', true }, { "Japanese", U'\u304b', true },
         { "Korean", U'\ud55c', true }, { "Cyrillic", U'\u0416', false }, { "Greek", U'\u03b1', false },
-        { "Arabic", U'\u0639', false }, { "Hebrew", U'\u05e9', false }, { "replacement", REPLACEMENT_CHARACTER, false },
+        { "Arabic", U'\u0639', false }, { "Hebrew", U'\u05e9', false }, { "Thai", U'\u0e2a', true },
+        { "Devanagari", U'\u0928', true }, { "replacement", REPLACEMENT_CHARACTER, false },
         { "emoji", U'\U0001F600', false }, { "food emoji", U'\U0001F355', true }, { "symbol", U'\u2654', false } };
     for (const char* font : { SYSTEM_FONT, APP_FONT }) {
         for (const ScriptCase& c : cases) {

@@ -1,0 +1,240 @@
+// What players type, in any script and with any characters, typed into the real app offscreen and
+// carried by the real server on loopback: it arrives exactly, comes back exactly where it is shown, fits
+// its place, and a text past a limit is refused with a message the player can read.
+#include "app/config/AppConfig.h"
+#include "app/scripts/shell/StartUp.h"
+#include "app/scripts/side/ChatWindow.h"
+#include "app/scripts/lobby/CreateGameSelectOpponent.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/Runtime.h"
+#include "platform/TestDriver.h"
+#include "platform/TextEntry.h"
+#include "tests/TestArtifacts.h"
+#include "tests/server/SocialTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Texts that break a careless encoder, measurer or renderer.
+const std::vector<std::string> AWKWARD_TEXTS = {
+    "a&b=c",
+    "%zz and 100%",
+    "+",
+    "1 + 1 = 2",
+    "<b>bold</b> &amp; <script>",
+    "\"quoted\" and 'single'",
+    "  blanks around  ",
+    "tab\there",
+    "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+    "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd",
+    "\u4f60\u597d\uff0c\u4e16\u754c",
+    "\uc548\ub155\ud558\uc138\uc694",
+    "\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e",
+    "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a",
+    "\U0001F600 \U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467",
+    "e\u0301te\u0301 with marks",
+    "zero\u200Bwidth\u200Djoin",
+};
+
+class PlayerApp {
+public:
+    PlayerApp(servertest::TestServer& server, const servertest::Login& player, const std::string& device = "phone")
+    {
+        platform::DriverOptions options;
+        options.device = device;
+        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
+        std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
+        options.startUp = [this, url, player](platform::Runtime& runtime) {
+            app::AppConfig config = app::defaultConfig();
+            config.m_baseUrl = url;
+            m_startUp = std::make_unique<app::StartUp>(runtime, config);
+            m_startUp->run();
+            app::State& state = m_startUp->context().state();
+            state.m_playerID = player.playerID;
+            state.m_email = player.email;
+            state.m_session = player.session;
+        };
+        m_driver = std::make_unique<platform::TestDriver>(options);
+        m_driver->idle();
+    }
+
+    platform::TestDriver& driver() { return *m_driver; }
+
+    void open(const std::string& scene, json params)
+    {
+        m_driver->runtime().gotoScene(scene, { .params = std::move(params) });
+        m_driver->idle();
+    }
+
+    void typeInto(const std::string& name, const std::string& text)
+    {
+        auto field = m_driver->find(name);
+        ASSERT_TRUE(field && field->object->textEntry()) << name;
+        field->object->textEntry()->typeText(text);
+    }
+
+    std::string typedIn(const std::string& name) const
+    {
+        auto field = m_driver->find(name);
+        return field && field->object->textEntry() ? field->object->textEntry()->enteredText() : "";
+    }
+
+    void send(const std::string& text)
+    {
+        typeInto("Message", text);
+        ASSERT_TRUE(m_driver->tap("Send"));
+        m_driver->idle();
+    }
+
+    void expectLayoutHolds(const std::string& shot)
+    {
+        EXPECT_TRUE(m_driver->checkLayout()) << shot << ":\n" << m_driver->lastError();
+        m_driver->screenshot(testsupport::artifactPath(shot + ".png"));
+    }
+
+private:
+    std::unique_ptr<app::StartUp> m_startUp;
+    std::unique_ptr<platform::TestDriver> m_driver;
+};
+
+class TypedText : public ::testing::Test {
+protected:
+    json chatWith(const servertest::Login& partner, const std::string& alias)
+    {
+        return { { "chatPlayerID", partner.playerID }, { "alias", alias }, { "back", "scripts.ListOfGames" } };
+    }
+    std::vector<std::string> conversationOf(const servertest::Login& who, const servertest::Login& partner)
+    {
+        std::vector<std::string> texts;
+        const json reply = servertest::SocialTable(m_server).conversation(who, partner.playerID);
+        for (const json& message : reply.value("chat", json::array()))
+            texts.push_back(message.value("message", ""));
+        return texts;
+    }
+
+    servertest::TestServer m_server;
+    servertest::Login m_ann = m_server.createAccount("ann@example.com", "secret", "Ann");
+    servertest::Login m_bob = m_server.createAccount("bob@example.com", "secret", "Bob");
+};
+
+}
+
+TEST_F(TypedText, ChatMessagesArriveAndShowAsTyped)
+{
+    PlayerApp ann(m_server, m_ann);
+    ann.open(app::CHAT_WINDOW_SCENE, chatWith(m_bob, "Bob"));
+    std::vector<std::string> sent;
+    for (const std::string& text : AWKWARD_TEXTS) {
+        ann.send(text);
+        EXPECT_FALSE(ann.driver().alert()) << text;
+        EXPECT_TRUE(ann.driver().isShowing(text)) << text;
+        sent.insert(sent.begin(), text);
+    }
+    // Newest first, as the conversation comes.
+    EXPECT_EQ(conversationOf(m_bob, m_ann), sent);
+
+    for (const char* device : { "phone", "tablet", "android" }) {
+        PlayerApp bob(m_server, m_bob, device);
+        bob.open(app::CHAT_WINDOW_SCENE, chatWith(m_ann, "Ann"));
+        // The older ones are drawn further down the scrolled list.
+        for (const std::string& text : AWKWARD_TEXTS)
+            EXPECT_TRUE(bob.driver().find(text)) << device << ": " << text;
+        bob.expectLayoutHolds(std::string("typed-chat-") + device);
+    }
+}
+
+TEST_F(TypedText, AChatMessageIsTakenUpToItsLimitInCharactersAndRefusedPastItWithTheTextKept)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        { "1000 emoji, 4 bytes each", repeated("\U0001F600", 1000), true },
+        { "1000 Devanagari letters", repeated("\u0928", 1000), true },
+        { "1001 letters", repeated("x", 1001), false },
+        { "a paste of 10,000 characters", repeated("Lorem ipsum ", 834).substr(0, 10000), false },
+    };
+    PlayerApp ann(m_server, m_ann);
+    ann.open(app::CHAT_WINDOW_SCENE, chatWith(m_bob, "Bob"));
+    size_t taken = 0;
+    for (const Case& c : cases) {
+        ann.send(c.text);
+        taken += c.taken ? 1 : 0;
+        EXPECT_EQ(conversationOf(m_bob, m_ann).size(), taken) << c.what;
+        if (c.taken) {
+            EXPECT_FALSE(ann.driver().alert()) << c.what;
+            EXPECT_TRUE(conversationOf(m_bob, m_ann).front() == c.text) << c.what;
+        } else {
+            ASSERT_TRUE(ann.driver().alert()) << c.what;
+            EXPECT_EQ(ann.driver().alert()->message, "A message can have at most 1000 characters.") << c.what;
+            ann.driver().pressAlert("OK");
+            ann.driver().idle();
+            EXPECT_TRUE(ann.typedIn("Message") == c.text) << c.what;
+        }
+    }
+    ann.expectLayoutHolds("typed-chat-long");
+}
+
+TEST_F(TypedText, ASearchFindsAliasesByTheirAwkwardCharacters)
+{
+    struct Case {
+        std::string alias;
+        std::string search;
+    };
+    const std::vector<Case> cases = {
+        { "Tom & Jerry", "m & J" },
+        { "50%+1 Club", "%+1" },
+        { "a+b=c", "+b=" },
+        { "<b>Bold</b>", "<b>" },
+        { "O'Brien \"Ace\"", "\"Ace\"" },
+        { "\U0001F600 Smiley", "\U0001F600" },
+        { "Jose\u0301 Mari\u0301a", "e\u0301 M" },
+        { "\u0645\u062d\u0645\u062f \u0639\u0644\u064a", "\u0645\u062f \u0639" },
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        m_server.createAccount("p" + std::to_string(n++) + "@example.com", "secret", c.alias);
+    PlayerApp ann(m_server, m_ann);
+    for (const Case& c : cases) {
+        ann.open(app::CREATE_GAME_SELECT_OPPONENT_SCENE, json::object());
+        auto buttons = ann.driver().findAll("Search");
+        ASSERT_FALSE(buttons.empty());
+        ASSERT_TRUE(ann.driver().tapAt(buttons.back().bounds.centerX(), buttons.back().bounds.centerY()));
+        ann.driver().idle();
+        auto field = ann.driver().find("Search Field");
+        ASSERT_TRUE(field.has_value());
+        field->object->textEntry()->typeText(c.search);
+        for (const auto& button : ann.driver().findAll("Search")) {
+            if (button.kind == "group" && button.isVisible && button.bounds.top < field->bounds.bottom + 5) {
+                ann.driver().tapAt(button.bounds.centerX(), button.bounds.centerY());
+                break;
+            }
+        }
+        ann.driver().idle();
+        EXPECT_FALSE(ann.driver().alert()) << c.search;
+        EXPECT_TRUE(ann.driver().isShowing(c.alias)) << c.search;
+        for (const Case& other : cases) {
+            if (other.alias != c.alias) {
+                EXPECT_FALSE(ann.driver().isShowing(other.alias)) << c.search << " also found " << other.alias;
+            }
+        }
+    }
+}
