@@ -186,4 +186,11 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
     EXPECT_GT(inkOf("Zed\xff", 20).pixels, inkOf("Zed", 20).pixels);
 }
 
+TEST_F(TextFit_, DevanagariIsShapedIntoItsConjuncts)
+{
+    // Shaped, ka + virama + ssa is the one conjunct letter ksha; drawn letter by letter it is two.
+    auto width = [&](const std::string& text) { return make(text, TextFit::None, 30, 0)->width(); };
+    EXPECT_LT(width("\u0915\u094d\u0937"), 0.8 * (width("\u0915") + width("\u0937")));
+}
+
 }
