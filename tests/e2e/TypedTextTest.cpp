@@ -2,6 +2,8 @@
 // carried by the real server on loopback: it arrives exactly, comes back exactly where it is shown, fits
 // its place, and a text past a limit is refused with a message the player can read.
 #include "app/config/AppConfig.h"
+#include "app/scripts/shell/CreateLogin2.h"
+#include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/StartUp.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
@@ -50,6 +52,36 @@ const std::vector<std::string> AWKWARD_TEXTS = {
     "\U0001F600 \U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467",
     "e\u0301te\u0301 with marks",
     "zero\u200Bwidth\u200Djoin",
+};
+
+// The app as started on a new device, nobody logged in: the login screen.
+class NewDevice {
+public:
+    explicit NewDevice(servertest::TestServer& server)
+    {
+        platform::DriverOptions options;
+        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
+        options.startUp = [this, url = server.config().baseUrl](platform::Runtime& runtime) {
+            app::AppConfig config = app::defaultConfig();
+            config.m_baseUrl = url;
+            m_startUp = std::make_unique<app::StartUp>(runtime, config);
+            m_startUp->run();
+        };
+        m_driver = std::make_unique<platform::TestDriver>(options);
+        m_driver->idle();
+    }
+
+    platform::TestDriver& driver() { return *m_driver; }
+    void tap(const std::string& text)
+    {
+        ASSERT_TRUE(m_driver->tap(text)) << text << ": " << m_driver->lastError();
+        m_driver->idle();
+    }
+    void type(const std::string& label, const std::string& text) { ASSERT_TRUE(m_driver->type(label, text)) << label; }
+
+private:
+    std::unique_ptr<app::StartUp> m_startUp;
+    std::unique_ptr<platform::TestDriver> m_driver;
 };
 
 class PlayerApp {
@@ -236,5 +268,58 @@ TEST_F(TypedText, ASearchFindsAliasesByTheirAwkwardCharacters)
                 EXPECT_FALSE(ann.driver().isShowing(other.alias)) << c.search << " also found " << other.alias;
             }
         }
+    }
+}
+
+TEST_F(TypedText, AnAccountKeepsItsAliasLocationAndPasswordExactlyAndATooLongOneIsRefusedWithTheLimit)
+{
+    struct Case {
+        const char* what;
+        std::string alias;
+        std::string location;
+        std::string message; // empty: made
+    };
+    const std::vector<Case> cases = {
+        { "markup and form syntax", "Zo\u00eb & <Ann> \"+%zz\"", "T\u014dky\u014d \u6771\u4eac + \U0001F5FC a&b=c", "" },
+        { "at the limits in characters, not bytes", repeated("\U0001F0A1", 40), repeated("\u0928", 60), "" },
+        { "blanks around", "  Ann  ", " Harbour ", "" },
+        { "an alias of 41 characters", repeated("a", 41), "", "The alias is too long (at most 40 characters)." },
+        { "a location of 61 characters", "Lou", repeated("\u00e9", 61), "The location is too long (at most 60 characters)." },
+        { "a pasted tab", "Ann\tBee", "", "The alias holds characters that cannot be read." },
+        { "a paste of 10,000 characters", repeated("x", 10000), "", "The alias is too long (at most 40 characters)." },
+    };
+    const std::string password = "p&ss=+%zz \u5bc6\u7801";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string email = "new" + std::to_string(n++) + "+x@example.com";
+        NewDevice device(m_server);
+        device.tap("Create Account");
+        device.type("Email", email);
+        device.type("Alias", c.alias);
+        device.type("Password", password);
+        device.type("Repeat Password", password);
+        device.type("Location", c.location);
+        device.tap("Next");
+        device.tap("avatar 1");
+        EXPECT_TRUE(device.driver().checkLayout()) << device.driver().lastError();
+        device.driver().screenshot(testsupport::artifactPath("typed-account-" + std::to_string(n) + ".png"));
+        device.tap("Create Account");
+        const std::string shown = c.message.empty() ? app::ACCOUNT_MAILED_TEXT : c.message;
+        EXPECT_TRUE(device.driver().isShowing(shown));
+        if (!c.message.empty())
+            continue;
+
+        ASSERT_EQ(m_server.followLink(email), 200);
+        const json found = m_server.postAs(m_ann, "searchOpponents.php", { { "search", c.alias } });
+        ASSERT_EQ(found.size(), 1u) << found.dump();
+        EXPECT_TRUE(found[0].value("alias", "") == c.alias);
+        EXPECT_TRUE(found[0].value("location", "") == c.location);
+        device.driver().runtime().gotoScene(app::LOGIN_SCENE);
+        device.driver().idle();
+        device.type("Email", email);
+        device.type("Password", password);
+        device.tap("Submit");
+        EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
     }
 }
