@@ -186,6 +186,17 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
     EXPECT_GT(inkOf("Zed\xff", 20).pixels, inkOf("Zed", 20).pixels);
 }
 
+TEST_F(TextFit_, ATabOrALoneCarriageReturnIsDrawnAsABlankNotABox)
+{
+    const Ink blank = inkOf("Zed Zoe", 20);
+    for (const char* text : { "Zed\tZoe", "Zed\rZoe" }) {
+        SCOPED_TRACE(text);
+        const Ink ink = inkOf(text, 20);
+        EXPECT_EQ(ink.pixels, blank.pixels);
+        EXPECT_EQ(ink.measured, blank.measured);
+    }
+}
+
 TEST_F(TextFit_, DevanagariIsShapedIntoItsConjuncts)
 {
     // Shaped, ka + virama + ssa is the one conjunct letter ksha; drawn letter by letter it is two.
