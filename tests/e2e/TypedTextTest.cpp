@@ -286,6 +286,7 @@ TEST_F(TypedText, AnAccountKeepsItsAliasLocationAndPasswordExactlyAndATooLongOne
         { "an alias of 41 characters", repeated("a", 41), "", "The alias is too long (at most 40 characters)." },
         { "a location of 61 characters", "Lou", repeated("\u00e9", 61), "The location is too long (at most 60 characters)." },
         { "a pasted tab", "Ann\tBee", "", "The alias holds characters that cannot be read." },
+        { "a pasted line feed", "Ann\nBee", "Line\r\nbreak", "The alias holds characters that cannot be read." },
         { "a paste of 10,000 characters", repeated("x", 10000), "", "The alias is too long (at most 40 characters)." },
     };
     const std::string password = "p&ss=+%zz \u5bc6\u7801";
@@ -300,6 +301,7 @@ TEST_F(TypedText, AnAccountKeepsItsAliasLocationAndPasswordExactlyAndATooLongOne
         device.type("Password", password);
         device.type("Repeat Password", password);
         device.type("Location", c.location);
+        EXPECT_TRUE(device.driver().checkLayout()) << device.driver().lastError();
         device.tap("Next");
         device.tap("avatar 1");
         EXPECT_TRUE(device.driver().checkLayout()) << device.driver().lastError();
