@@ -3,6 +3,7 @@
 // its place, and a text past a limit is refused with a message the player can read.
 #include "app/config/AppConfig.h"
 #include "app/scripts/shell/CreateLogin2.h"
+#include "app/scripts/shell/ResetPassword.h"
 #include "app/scripts/shell/AppContext.h"
 #include "app/scripts/shell/StartUp.h"
 #include "app/scripts/side/ChatWindow.h"
@@ -323,5 +324,31 @@ TEST_F(TypedText, AnAccountKeepsItsAliasLocationAndPasswordExactlyAndATooLongOne
         device.type("Password", password);
         device.tap("Submit");
         EXPECT_EQ(device.driver().scene(), app::LIST_OF_GAMES_SCENE);
+    }
+}
+
+TEST_F(TypedText, ThePasswordResetTakesAnyTypedTextAndAnswersWithTheServersMessage)
+{
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        { "the address of an account", "ann@example.com", app::RESET_SENT_TEXT },
+        { "a paste of 10,000 characters", repeated("ann@example.com ", 625), "You have entered an invalid email address." },
+        // Whether an account has the address is not told.
+        { "markup", "<b>ann@example.com</b>&x=1", app::RESET_SENT_TEXT },
+        { "a pasted line feed", "ann@example.com\n", "You have entered an invalid email address." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDevice device(m_server);
+        device.tap("Forgot Password");
+        device.type(app::RESET_PROMPT_TEXT, c.typed);
+        EXPECT_TRUE(device.driver().checkLayout()) << device.driver().lastError();
+        device.tap("Submit");
+        EXPECT_TRUE(device.driver().isShowing(c.shown));
+        EXPECT_TRUE(device.driver().checkLayout()) << device.driver().lastError();
     }
 }
