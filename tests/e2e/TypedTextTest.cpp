@@ -1,24 +1,20 @@
 // What players type, in any script and with any characters, typed into the real app offscreen and
 // carried by the real server on loopback: it arrives exactly, comes back exactly where it is shown, fits
 // its place, and a text past a limit is refused with a message the player can read.
-#include "app/config/AppConfig.h"
 #include "app/scripts/shell/CreateLogin2.h"
 #include "app/scripts/shell/ResetPassword.h"
 #include "app/scripts/shell/AppContext.h"
-#include "app/scripts/shell/StartUp.h"
 #include "app/scripts/side/ChatWindow.h"
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/Runtime.h"
 #include "platform/TestDriver.h"
 #include "platform/TextEntry.h"
-#include "tests/TestArtifacts.h"
+#include "tests/e2e/NewDevice.h"
+#include "tests/e2e/SignedInApp.h"
 #include "tests/server/SocialTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,96 +51,8 @@ const std::vector<std::string> AWKWARD_TEXTS = {
     "zero\u200Bwidth\u200Djoin",
 };
 
-// The app as started on a new device, nobody logged in: the login screen.
-class NewDevice {
-public:
-    explicit NewDevice(servertest::TestServer& server)
-    {
-        platform::DriverOptions options;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        options.startUp = [this, url = server.config().baseUrl](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-        };
-        m_driver = std::make_unique<platform::TestDriver>(options);
-        m_driver->idle();
-    }
-
-    platform::TestDriver& driver() { return *m_driver; }
-    void tap(const std::string& text)
-    {
-        ASSERT_TRUE(m_driver->tap(text)) << text << ": " << m_driver->lastError();
-        m_driver->idle();
-    }
-    void type(const std::string& label, const std::string& text) { ASSERT_TRUE(m_driver->type(label, text)) << label; }
-
-private:
-    std::unique_ptr<app::StartUp> m_startUp;
-    std::unique_ptr<platform::TestDriver> m_driver;
-};
-
-class PlayerApp {
-public:
-    PlayerApp(servertest::TestServer& server, const servertest::Login& player, const std::string& device = "phone")
-    {
-        platform::DriverOptions options;
-        options.device = device;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
-        options.startUp = [this, url, player](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-            app::State& state = m_startUp->context().state();
-            state.m_playerID = player.playerID;
-            state.m_email = player.email;
-            state.m_session = player.session;
-        };
-        m_driver = std::make_unique<platform::TestDriver>(options);
-        m_driver->idle();
-    }
-
-    platform::TestDriver& driver() { return *m_driver; }
-
-    void open(const std::string& scene, json params)
-    {
-        m_driver->runtime().gotoScene(scene, { .params = std::move(params) });
-        m_driver->idle();
-    }
-
-    void typeInto(const std::string& name, const std::string& text)
-    {
-        auto field = m_driver->find(name);
-        ASSERT_TRUE(field && field->object->textEntry()) << name;
-        field->object->textEntry()->typeText(text);
-    }
-
-    std::string typedIn(const std::string& name) const
-    {
-        auto field = m_driver->find(name);
-        return field && field->object->textEntry() ? field->object->textEntry()->enteredText() : "";
-    }
-
-    void send(const std::string& text)
-    {
-        typeInto("Message", text);
-        ASSERT_TRUE(m_driver->tap("Send"));
-        m_driver->idle();
-    }
-
-    void expectLayoutHolds(const std::string& shot)
-    {
-        EXPECT_TRUE(m_driver->checkLayout()) << shot << ":\n" << m_driver->lastError();
-        m_driver->screenshot(testsupport::artifactPath(shot + ".png"));
-    }
-
-private:
-    std::unique_ptr<app::StartUp> m_startUp;
-    std::unique_ptr<platform::TestDriver> m_driver;
-};
+using NewDevice = e2e::Device;
+using PlayerApp = e2e::SignedInApp;
 
 class TypedText : public ::testing::Test {
 protected:
