@@ -102,30 +102,33 @@ TEST_F(TypedText, ChatMessagesArriveAndShowAsTyped)
 
 TEST_F(TypedText, AChatMessageIsTakenUpToItsLimitInCharactersAndRefusedPastItWithTheTextKept)
 {
+    const std::string tooLong = "A message can have at most 1000 characters.";
     struct Case {
         const char* what;
         std::string text;
-        bool taken;
+        std::string refusal; // empty: taken
     };
     const std::vector<Case> cases = {
-        { "1000 emoji, 4 bytes each", repeated("\U0001F600", 1000), true },
-        { "1000 Devanagari letters", repeated("\u0928", 1000), true },
-        { "1001 letters", repeated("x", 1001), false },
-        { "a paste of 10,000 characters", repeated("Lorem ipsum ", 834).substr(0, 10000), false },
+        { "1000 emoji, 4 bytes each", repeated("\U0001F600", 1000), "" },
+        { "1000 Devanagari letters", repeated("\u0928", 1000), "" },
+        { "1001 letters", repeated("x", 1001), tooLong },
+        { "a paste of 10,000 characters", repeated("Lorem ipsum ", 834).substr(0, 10000), tooLong },
+        { "a paste of 10,000 emoji, past the server's body limit once encoded", repeated("\U0001F600", 10000),
+            "The request is too large." },
     };
     PlayerApp ann(m_server, m_ann);
     ann.open(app::CHAT_WINDOW_SCENE, chatWith(m_bob, "Bob"));
     size_t taken = 0;
     for (const Case& c : cases) {
         ann.send(c.text);
-        taken += c.taken ? 1 : 0;
+        taken += c.refusal.empty() ? 1 : 0;
         EXPECT_EQ(conversationOf(m_bob, m_ann).size(), taken) << c.what;
-        if (c.taken) {
+        if (c.refusal.empty()) {
             EXPECT_FALSE(ann.driver().alert()) << c.what;
             EXPECT_TRUE(conversationOf(m_bob, m_ann).front() == c.text) << c.what;
         } else {
             ASSERT_TRUE(ann.driver().alert()) << c.what;
-            EXPECT_EQ(ann.driver().alert()->message, "A message can have at most 1000 characters.") << c.what;
+            EXPECT_EQ(ann.driver().alert()->message, c.refusal) << c.what;
             ann.driver().pressAlert("OK");
             ann.driver().idle();
             EXPECT_TRUE(ann.typedIn("Message") == c.text) << c.what;
