@@ -15,9 +15,10 @@ namespace platform {
 namespace {
 
 // Fallback files with a free licence: Chinese, Japanese and Korean (Debian's fonts-wqy-microhei, or the
-// others where they are), then symbols and emoji as outlines (fonts-symbola). ./dev installs the first of each.
+// others where they are), Thai (fonts-tlwg-garuda-ttf), Devanagari (fonts-lohit-deva), then symbols and emoji
+// as outlines (fonts-symbola). ./dev installs the first of each.
 const char* const FALLBACK_FILES[] = { "wqy-microhei.ttc", "NotoSansCJK-Regular.ttc", "DroidSansFallbackFull.ttf",
-    "Symbola_hint.ttf", "Symbola.ttf" };
+    "Garuda.ttf", "Lohit-Devanagari.ttf", "Symbola_hint.ttf", "Symbola.ttf" };
 
 // Fallbacks are looked for in the font folder and in its sibling folders (Debian puts each font
 // package in a folder of its own under one parent).
@@ -46,6 +47,9 @@ bool isArabic(char32_t c)
 }
 
 bool isHebrew(char32_t c) { return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F); }
+
+// Its vowel signs and conjuncts need the script's shaping.
+bool isDevanagari(char32_t c) { return (c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF); }
 
 // Marks and joiners stay with the character before them, so they are drawn on it.
 bool joinsPrevious(char32_t c)
@@ -122,8 +126,8 @@ TTF_Font* Fonts::open(const std::filesystem::path& file, int pixels, Script scri
     if (!opened)
         warnOnce(file.string(), "font file " + file.string() + " cannot be opened: " + TTF_GetError());
     if (opened && script != Script::Other) {
-        TTF_SetFontDirection(opened, TTF_DIRECTION_RTL);
-        TTF_SetFontScriptName(opened, script == Script::Arabic ? "Arab" : "Hebr");
+        TTF_SetFontDirection(opened, script == Script::Devanagari ? TTF_DIRECTION_LTR : TTF_DIRECTION_RTL);
+        TTF_SetFontScriptName(opened, script == Script::Arabic ? "Arab" : script == Script::Hebrew ? "Hebr" : "Deva");
     }
     m_open[key] = opened;
     return opened;
@@ -174,7 +178,10 @@ std::vector<Fonts::Run> Fonts::runsOf(const std::string& fontName, double size, 
             continue;
         }
         if (!isNeutral(ch))
-            script = isArabic(ch) ? Script::Arabic : isHebrew(ch) ? Script::Hebrew : Script::Other;
+            script = isArabic(ch) ? Script::Arabic
+                : isHebrew(ch)     ? Script::Hebrew
+                : isDevanagari(ch) ? Script::Devanagari
+                                   : Script::Other;
         std::vector<TTF_Font*> chain = openChain(fontName, pixels, script);
         TTF_Font* chosen = pick(chain, ch);
         if (!chosen) // no font has it: left out rather than drawn as a box

@@ -43,7 +43,7 @@ public:
     std::filesystem::path fileDrawing(const std::string& fontName, double size, char32_t ch);
 
 private:
-    enum class Script { Other, Arabic, Hebrew };
+    enum class Script { Other, Arabic, Hebrew, Devanagari };
     struct Run {
         TTF_Font* font { nullptr };
         std::string text {};

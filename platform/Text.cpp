@@ -28,9 +28,13 @@ std::vector<std::string> splitOn(const std::string& text, char separator)
 std::vector<std::string> paragraphsOf(const std::string& text)
 {
     std::vector<std::string> paragraphs = splitOn(sanitiseUtf8(text), '\n');
-    for (std::string& paragraph : paragraphs)
+    for (std::string& paragraph : paragraphs) {
         if (!paragraph.empty() && paragraph.back() == '\r')
             paragraph.pop_back();
+        // The fonts draw these as boxes; a chat message may hold them.
+        std::replace(paragraph.begin(), paragraph.end(), '\t', ' ');
+        std::replace(paragraph.begin(), paragraph.end(), '\r', ' ');
+    }
     return paragraphs;
 }
 

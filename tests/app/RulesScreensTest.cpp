@@ -444,6 +444,45 @@ TEST_F(RulesScreens, FailedWriteKeepsTheSaveScreenAndSaysSo)
     EXPECT_EQ(driver().scene(), app::CREATE_GAME1_SCENE);
 }
 
+TEST_F(RulesScreens, AnyTypedNameIsStoredAndListedAsTypedAndFitsTheList)
+{
+    const std::string text = builtinText(app::BuiltinSet::DEFAULT);
+    std::string pasted;
+    while (pasted.size() < 10000)
+        pasted += "Long name ";
+    const std::vector<std::string> names = { "a&b=c %zz +", "<b>\"Mine\"</b> 'x'", "\U0001F600 \u0928\u092e\u0938\u094d\u0924\u0947 \u0e44\u0e17\u0e22",
+        "\u0645\u0631\u062d\u0628\u0627 \u4f60\u597d", pasted };
+    Json stored = Json::object();
+    for (const std::string& name : names) {
+        open(app::SAVE_SCORING_RULES_SCENE, { { "scoring", text }, { "name", "New" }, { "opponent", OPPONENT.dump() } });
+        ASSERT_TRUE(driver().type("Save As", name));
+        EXPECT_TRUE(driver().checkLayout()) << driver().lastError();
+        ASSERT_TRUE(driver().tap("OK"));
+        driver().idle();
+        ASSERT_EQ(driver().scene(), app::CREATE_GAME1_SCENE);
+        stored["scoring_" + name] = text;
+    }
+    EXPECT_EQ(settings().get(), stored);
+    std::vector<std::string> listed;
+    for (size_t i = 5; i < list()->numRows(); ++i)
+        listed.push_back(Json::parse(list()->row(i)->params.get<std::string>())["name"]);
+    std::vector<std::string> expected = names;
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(listed == expected);
+    for (size_t i = 5; i < list()->numRows(); ++i) {
+        list()->scrollTo(list()->row(i)->top);
+        driver().idle();
+        EXPECT_TRUE(driver().checkLayout()) << i << ": " << driver().lastError();
+    }
+    driver().screenshot(artifact("rules-list-typed-names.png"));
+    for (size_t i = 5; i < names.size() + 5; ++i) {
+        open(app::CREATE_GAME1_SCENE, { { "opponent", OPPONENT.dump() } });
+        tapEye(i);
+        EXPECT_TRUE(driver().checkLayout()) << "viewer " << i << ": " << driver().lastError();
+    }
+}
+
 TEST_F(RulesScreens, TabletAndAndroidLayouts)
 {
     for (const char* device : { "tablet", "android" }) {

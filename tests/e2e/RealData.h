@@ -1,6 +1,6 @@
 #pragma once
 // Players and games as real players bring them, on the real server: aliases at the server's limit of 40
-// characters, locations of 60, names in several scripts, 120 unread messages, long chat words, and a game in
+// characters, locations of 60, names in many scripts, 120 unread messages, long chat words, and a game in
 // every kind of state the games list and the table show.
 
 #include "tests/server/ServerFixture.h"
@@ -34,6 +34,13 @@ inline const std::string ALIAS_ARABIC = "\u0639\u0628\u062f \u0627\u0644\u0631\u
                                         "\u0645\u062d\u0645\u062f \u0627\u0644\u0647\u0627\u0634\u0645\u064a";
 inline const std::string ALIAS_HEBREW = "\u05d0\u05dc\u05d9\u05e2\u05d6\u05e8 \u05d1\u05df\u05be\u05d9\u05d4\u05d5\u05d3\u05d4 "
                                         "\u05de\u05d9\u05e8\u05d5\u05e9\u05dc\u05d9\u05dd";
+// Scripts drawn from fonts of their own, with marks above and below the line.
+inline const std::string ALIAS_THAI = "\u0e2a\u0e21\u0e28\u0e31\u0e01\u0e14\u0e34\u0e4c \u0e40\u0e08\u0e23\u0e34\u0e0d\u0e1e\u0e23"
+                                      "\u0e0a\u0e31\u0e22 \u0e19\u0e31\u0e01\u0e44\u0e1e\u0e48\u0e1c\u0e39\u0e49\u0e22\u0e34\u0e48\u0e07"
+                                      "\u0e43\u0e2b\u0e0d\u0e48";
+inline const std::string ALIAS_DEVANAGARI = "\u0930\u093e\u091c\u0947\u0936 \u0915\u0941\u092e\u093e\u0930 "
+                                            "\u0936\u094d\u0930\u0940\u0935\u093e\u0938\u094d\u0924\u0935 "
+                                            "\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f \u0916\u093f\u0932\u093e\u0921\u093c\u0940";
 inline const std::string LOCATION_60 = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch W";
 inline const std::string EMAIL_30 = "wilhelmina.wolfe@example.co.uk";
 inline const std::string LONG_WORD = "Supercalifragilisticexpialidocious-and-then-some-more-letters";
@@ -71,7 +78,7 @@ public:
     {
         me = person("me", ALIAS_LATIN);
         for (const std::string& alias : { ALIAS_CHINESE, ALIAS_JAPANESE, ALIAS_KOREAN, ALIAS_CYRILLIC, ALIAS_GREEK,
-                 ALIAS_ARABIC, ALIAS_HEBREW })
+                 ALIAS_ARABIC, ALIAS_HEBREW, ALIAS_THAI, ALIAS_DEVANAGARI })
             others.push_back(person("p" + std::to_string(others.size()), alias));
         const Person& zh = others[0];
         const Person& ja = others[1];

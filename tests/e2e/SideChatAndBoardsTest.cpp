@@ -10,6 +10,7 @@
 #include "platform/TestDriver.h"
 #include "platform/TextEntry.h"
 #include "platform/controls/ControlSteps.h"
+#include "tests/e2e/SignedInApp.h"
 #include "tests/server/SocialTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,54 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-class PlayerApp {
-public:
-    PlayerApp(servertest::TestServer& server, const servertest::Login& player)
-    {
-        platform::DriverOptions options;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
-        options.startUp = [this, url, player](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-            app::State& state = m_startUp->context().state();
-            state.m_playerID = player.playerID;
-            state.m_email = player.email;
-            state.m_session = player.session;
-        };
-        m_driver = std::make_unique<platform::TestDriver>(options);
-        m_driver->idle();
-    }
-
-    platform::TestDriver& driver() { return *m_driver; }
-
-    void open(const std::string& scene, json params)
-    {
-        m_driver->runtime().gotoScene(scene, { .params = std::move(params) });
-        m_driver->idle();
-    }
-
-    bool shows(const std::string& text) const
-    {
-        auto found = m_driver->find(text);
-        return found && found->isVisible;
-    }
-
-    void send(const std::string& text)
-    {
-        auto box = m_driver->find("Message");
-        ASSERT_TRUE(box);
-        box->object->textEntry()->typeText(text);
-        ASSERT_TRUE(m_driver->tap("Send"));
-        m_driver->idle();
-    }
-
-private:
-    std::unique_ptr<app::StartUp> m_startUp;
-    std::unique_ptr<platform::TestDriver> m_driver;
-};
+using PlayerApp = e2e::SignedInApp;
 
 TEST(SideE2E, TwoPlayersChatBothWaysWithUnreadCounts)
 {

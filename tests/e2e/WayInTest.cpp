@@ -15,6 +15,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/Digest.h"
 #include "platform/TestDriver.h"
+#include "tests/e2e/NewDevice.h"
 #include "tests/server/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,53 +53,7 @@ public:
     }
 };
 
-// One start of the app on a device whose documents folder outlives it.
-class Device {
-public:
-    Device(const WayInServer& server, const std::filesystem::path& documents)
-    {
-        platform::DriverOptions options;
-        options.documents = documents;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        options.startUp = [this, url = server.baseUrl()](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-        };
-        m_driver = std::make_unique<platform::TestDriver>(options);
-        m_driver->idle();
-    }
-
-    platform::TestDriver& driver() { return *m_driver; }
-    app::State& state() { return m_startUp->context().state(); }
-
-    void tap(const std::string& text)
-    {
-        ASSERT_TRUE(m_driver->tap(text)) << m_driver->lastError();
-        m_driver->idle();
-    }
-    void type(const std::string& label, const std::string& text) { ASSERT_TRUE(m_driver->type(label, text)) << label; }
-
-    void logIn(const std::string& email, const std::string& password)
-    {
-        ASSERT_EQ(m_driver->scene(), app::LOGIN_SCENE);
-        type("Email", email);
-        type("Password", password);
-        tap("Submit");
-    }
-    void logOut()
-    {
-        ASSERT_EQ(m_driver->scene(), app::LIST_OF_GAMES_SCENE);
-        tap("More");
-        tap("Logout");
-        ASSERT_EQ(m_driver->scene(), app::LOGIN_SCENE);
-    }
-
-private:
-    std::unique_ptr<app::StartUp> m_startUp;
-    std::unique_ptr<platform::TestDriver> m_driver;
-};
+using e2e::Device;
 
 class WayIn : public ::testing::Test {
 protected:

@@ -160,7 +160,8 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
     };
     const ScriptCase cases[] = { { "Chinese", U'\u4e2d', true }, { "Japanese", U'\u304b', true },
         { "Korean", U'\ud55c', true }, { "Cyrillic", U'\u0416', false }, { "Greek", U'\u03b1', false },
-        { "Arabic", U'\u0639', false }, { "Hebrew", U'\u05e9', false }, { "replacement", REPLACEMENT_CHARACTER, false },
+        { "Arabic", U'\u0639', false }, { "Hebrew", U'\u05e9', false }, { "Thai", U'\u0e2a', true },
+        { "Devanagari", U'\u0928', true }, { "replacement", REPLACEMENT_CHARACTER, false },
         { "emoji", U'\U0001F600', false }, { "food emoji", U'\U0001F355', true }, { "symbol", U'\u2654', false } };
     for (const char* font : { SYSTEM_FONT, APP_FONT }) {
         for (const ScriptCase& c : cases) {
@@ -183,6 +184,24 @@ TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
     Ink mixed = inkOf("Zed \u5f20\u4f1f \u0416\u0435\u043d\u044f \u05e9\u05dc\u05d5\u05dd \u0639\u0644\u064a", 20);
     EXPECT_NEAR(mixed.right, mixed.measured, 3);
     EXPECT_GT(inkOf("Zed\xff", 20).pixels, inkOf("Zed", 20).pixels);
+}
+
+TEST_F(TextFit_, ATabOrALoneCarriageReturnIsDrawnAsABlankNotABox)
+{
+    const Ink blank = inkOf("Zed Zoe", 20);
+    for (const char* text : { "Zed\tZoe", "Zed\rZoe" }) {
+        SCOPED_TRACE(text);
+        const Ink ink = inkOf(text, 20);
+        EXPECT_EQ(ink.pixels, blank.pixels);
+        EXPECT_EQ(ink.measured, blank.measured);
+    }
+}
+
+TEST_F(TextFit_, DevanagariIsShapedIntoItsConjuncts)
+{
+    // Shaped, ka + virama + ssa is the one conjunct letter ksha; drawn letter by letter it is two.
+    auto width = [&](const std::string& text) { return make(text, TextFit::None, 30, 0)->width(); };
+    EXPECT_LT(width("\u0915\u094d\u0937"), 0.8 * (width("\u0915") + width("\u0937")));
 }
 
 }

@@ -7,6 +7,8 @@
 #include "platform/controls/ImageButton.h"
 #include "platform/controls/ListView.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -84,10 +86,14 @@ void CreateGame1::drawRow(const platform::RowRenderEvent& event)
     eye->onRelease = [this, index](const platform::ButtonEvent&) { viewSet(index); };
     event.view->insert(eye);
 
+    // A typed name, shrunk and then cut to the room between the eye and the arrow.
+    double labelLeft = m.m_leftPadding + eyeOptions.width + m.m_leftPadding;
+    double labelRoom = std::max(1.0, width - m.m_leftPadding - m.arrow.width - m.m_leftPadding - labelLeft);
     auto label = runtime.display().newText(event.view,
-        { .text = name, .font = m_context.state().m_font, .fontSize = 1.5 * m.fontSize, .colour = platform::BLACK });
+        { .text = name, .font = m_context.state().m_font, .fontSize = 1.5 * m.fontSize, .colour = platform::BLACK,
+            .fit = platform::TextFit::Shrink, .maxWidth = labelRoom });
     label->setReferencePoint(platform::ReferencePoint::CenterLeft);
-    label->setPosition(m.m_leftPadding + eyeOptions.width + m.m_leftPadding, centerY);
+    label->setPosition(labelLeft, centerY);
 
     auto arrow = runtime.display().newImage(event.view, "images/rowArrow.png", m.arrow.width, m.arrow.height);
     arrow->setReferencePoint(platform::ReferencePoint::CenterRight);

@@ -60,10 +60,12 @@ void CreateLogin2::drawColumn(const std::shared_ptr<platform::Group>& view)
         object->setPosition(0, top);
         top += object->height() + gapsAfter * gap;
     };
+    // Each on one line, shrunk and then cut: a pasted line break would otherwise push the column under the title bar.
     auto text = [&](const std::string& shown, int gapsAfter) {
-        stack(runtime.display().newText(m_column, { .text = shown, .font = m.fontName, .fontSize = 1.5 * m.fontSize,
-                                                      .fit = platform::TextFit::Shrink, .maxWidth = 0.95 * content.width }),
-            gapsAfter);
+        auto line = runtime.display().newText(m_column, { .text = shown, .font = m.fontName, .fontSize = 1.5 * m.fontSize,
+                                                            .fit = platform::TextFit::Shrink, .maxWidth = 0.95 * content.width });
+        line->setFit(platform::TextFit::Shrink, 0.95 * content.width, line->lineHeight());
+        stack(line, gapsAfter);
     };
     for (const char* label : { EMAIL_LABEL, ALIAS_LABEL, LOCATION_LABEL }) {
         text(label, 1);
