@@ -67,6 +67,19 @@ int wholePixels(double size)
     return std::clamp(pixels, 1, 1000);
 }
 
+// Blanks and punctuation between a right-to-left run and a left-to-right one go with the latter: shaped at the
+// end of the right-to-left run they would be drawn at its far end, away from the word they stand before.
+std::string takeTrailingNeutrals(std::string& text, TTF_Font* into)
+{
+    size_t start = text.size();
+    while (start > 1 && isNeutral(static_cast<unsigned char>(text[start - 1]))
+        && TTF_GlyphIsProvided32(into, static_cast<unsigned char>(text[start - 1])))
+        --start;
+    std::string moved = text.substr(start);
+    text.erase(start);
+    return moved;
+}
+
 bool isAscii(const std::string& line)
 {
     return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -170,6 +183,7 @@ std::vector<Fonts::Run> Fonts::runsOf(const std::string& fontName, double size, 
     int pixels = wholePixels(size);
     std::vector<Run> runs;
     Script script = Script::Other;
+    auto isRightToLeft = [](Script of) { return of == Script::Arabic || of == Script::Hebrew; };
     for (const CodePoint& point : decodeUtf8(text)) {
         char32_t ch = point.value;
         std::string bytes = text.substr(point.offset, point.length);
@@ -186,8 +200,12 @@ std::vector<Fonts::Run> Fonts::runsOf(const std::string& fontName, double size, 
         TTF_Font* chosen = pick(chain, ch);
         if (!chosen) // no font has it: left out rather than drawn as a box
             continue;
-        if (runs.empty() || runs.back().font != chosen)
-            runs.push_back({ chosen, {} });
+        if (runs.empty() || runs.back().font != chosen) {
+            std::string carried = !runs.empty() && isRightToLeft(runs.back().script) && !isRightToLeft(script)
+                ? takeTrailingNeutrals(runs.back().text, chosen)
+                : std::string();
+            runs.push_back({ chosen, std::move(carried), script });
+        }
         runs.back().text += bytes;
     }
     return runs;

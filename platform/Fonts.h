@@ -47,6 +47,7 @@ private:
     struct Run {
         TTF_Font* font { nullptr };
         std::string text {};
+        Script script { Script::Other };
     };
 
     std::vector<Run> runsOf(const std::string& fontName, double size, const std::string& line);

@@ -126,6 +126,7 @@ struct Ink {
     int pixels { 0 };
     int right { 0 };
     double measured { 0 };
+    int left { 1 << 20 };
 };
 
 Ink inkOf(const std::string& line, double size)
@@ -147,8 +148,21 @@ Ink inkOf(const std::string& line, double size)
             if (picture.pixel(x, y).r < 128) {
                 ++ink.pixels;
                 ink.right = std::max(ink.right, x - 10);
+                ink.left = std::min(ink.left, x - 10);
             }
     return ink;
+}
+
+// A right-to-left name followed by a left-to-right word: the blank between them is drawn between them, not
+// at the far end of the right-to-left part.
+TEST_F(TextFit_, TheBlankAfterARightToLeftWordStaysBeforeTheNextWord)
+{
+    for (const char* line : { "\u0645\u062d\u0645\u062f Ali", "\u05e9\u05dc\u05d5\u05dd Bob", "\u0645\u0631\u062d\u0628\u0627 \u4f60\u597d",
+             "\u0645\u062d\u0645\u062f - Ali" }) {
+        Ink ink = inkOf(line, 20);
+        EXPECT_LT(ink.left, 3) << line;
+        EXPECT_NEAR(ink.right, ink.measured, 3) << line;
+    }
 }
 
 TEST_F(TextFit_, EveryScriptIsDrawnByAFontThatHasItsGlyphs)
