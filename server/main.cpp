@@ -7,7 +7,6 @@
 #include "server/http/ServerOptions.h"
 #include "server/store/Migrations.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 
@@ -28,14 +28,78 @@ int printOutbox(const http::ServerOptions& options)
     return 0;
 }
 
-sigset_t stopSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
+// SIGINT and SIGTERM, waited for on a thread of their own from the start on. Before a server is
+// handed over (while the database is reached and its schema brought up to date) a signal ends the
+// process as it would have by default; after, it stops the server, which ends its requests in flight.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        // Every thread started from here on leaves the signals to the waiter.
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_waiter = std::thread([this] { wait(); });
+    }
+
+    ~StopSignals()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+            m_server = nullptr;
+        }
+        kill(getpid(), SIGTERM);   // wakes a waiter still waiting; the signal stays blocked
+        m_waiter.join();
+    }
+
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    void handOver(http::GameServer& server)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_server = &server;
+    }
+
+    // The server has stopped serving and is about to go.
+    void takeBack()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_server = nullptr;
+        m_finished = true;
+    }
+
+private:
+    void wait()
+    {
+        int received = 0;
+        sigwait(&m_signals, &received);
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_finished)
+                    return;
+                if (!m_server) {
+                    signal(received, SIG_DFL);
+                    pthread_sigmask(SIG_UNBLOCK, &m_signals, nullptr);
+                    raise(received);
+                    return;
+                }
+                // stop() is lost on a server not yet running, so repeat it until listen() has returned.
+                m_server->stop();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    sigset_t m_signals;
+    std::mutex m_mutex;
+    http::GameServer* m_server { nullptr };
+    bool m_finished { false };
+    std::thread m_waiter;
+};
 
 http::ConfigSource configSource(const http::ServerOptions& options)
 {
@@ -72,6 +136,7 @@ void makeDatabaseFolder(const std::string& databasePath)
 
 int serve(const http::ServerOptions& options)
 {
+    StopSignals stopSignals;
     http::ConfigSource source = configSource(options);
     http::ServerSetup setup;
     setup.config = http::loadConfig(source);
@@ -85,10 +150,6 @@ int serve(const http::ServerOptions& options)
     std::string databasePath = setup.databasePath;
     makeDatabaseFolder(databasePath);
     accounts::prepareMailFolder(config.mailFolder);
-
-    // Every thread started from here on leaves SIGINT and SIGTERM to the waiter below.
-    sigset_t signals = stopSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     http::GameServer server(std::move(setup));
     int port = server.bind(options.host, options.port);
@@ -107,20 +168,9 @@ int serve(const http::ServerOptions& options)
         mailSender->start();
     }
 
-    std::atomic<bool> finished { false };
-    std::thread waiter([&] {
-        int received = 0;
-        sigwait(&signals, &received);
-        // stop() is lost on a server not yet running, so repeat it until listen() has returned.
-        while (!finished) {
-            server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    stopSignals.handOver(server);
     bool served = server.listen();
-    finished = true;
-    kill(getpid(), SIGTERM);
-    waiter.join();
+    stopSignals.takeBack();
     return served ? 0 : 1;
 }
 
