@@ -20,14 +20,6 @@
 
 namespace {
 
-int printOutbox(const http::ServerOptions& options)
-{
-    store::Database db(options.databasePath);
-    store::migrate(db);
-    accounts::printOutbox(accounts::Outbox(db, "").all(), std::cout);
-    return 0;
-}
-
 // SIGINT and SIGTERM, waited for on a thread of their own from the start on. Before a server is
 // handed over (while the database is reached and its schema brought up to date) a signal ends the
 // process as it would have by default; after, it stops the server, which ends its requests in flight.
@@ -122,16 +114,25 @@ std::string describeMail(const http::Config& config)
     return "kept in " + config.mailFolder + " (no relay set)";
 }
 
-// The built-in settings keep the database under the current folder, which may not have var/ yet.
-void makeDatabaseFolder(const std::string& databasePath)
+// --db wins over the config's "database", which wins over the built-in location.
+std::string databaseLocation(const http::ServerOptions& options, const http::Config& config)
 {
-    if (databasePath.find("://") != std::string::npos)
-        return;
-    std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
-    if (folder.empty() || std::filesystem::exists(folder))
-        return;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    return options.databaseGiven || config.database.empty() ? options.databasePath : config.database;
+}
+
+// Lists the mail of the database the server would use; one that is not there is not made for it.
+int printOutbox(const http::ServerOptions& options)
+{
+    // The config is read only when it may name the database.
+    const std::string location = options.databaseGiven ? options.databasePath : databaseLocation(options, http::loadConfig(configSource(options)));
+    if (!store::isPostgresLocation(location) && !std::filesystem::exists(std::string(store::sqlitePath(location)))) {
+        std::cerr << "tarrowind-server: no database file " << store::sqlitePath(location) << "\n";
+        return 1;
+    }
+    store::Database db(location);
+    store::migrate(db);
+    accounts::printOutbox(accounts::Outbox(db, "").all(), std::cout);
+    return 0;
 }
 
 int serve(const http::ServerOptions& options)
@@ -140,7 +141,7 @@ int serve(const http::ServerOptions& options)
     http::ConfigSource source = configSource(options);
     http::ServerSetup setup;
     setup.config = http::loadConfig(source);
-    setup.databasePath = options.databaseGiven || setup.config.database.empty() ? options.databasePath : setup.config.database;
+    setup.databasePath = databaseLocation(options, setup.config);
     setup.threads = options.threads;
     setup.tlsCertificate = setup.config.tlsCertificate;
     setup.tlsKey = setup.config.tlsKey;
@@ -148,7 +149,6 @@ int serve(const http::ServerOptions& options)
     const char* scheme = setup.tlsCertificate.empty() ? "http" : "https";
     http::Config config = setup.config;
     std::string databasePath = setup.databasePath;
-    makeDatabaseFolder(databasePath);
     accounts::prepareMailFolder(config.mailFolder);
 
     http::GameServer server(std::move(setup));
