@@ -154,10 +154,10 @@ int serve(const http::ServerOptions& options)
     http::GameServer server(std::move(setup));
     int port = server.bind(options.host, options.port);
     if (port < 0) {
-        std::cerr << "tarrowind-server: cannot listen on " << options.host << ":" << options.port << "\n";
+        std::cerr << "tarrowind-server: cannot listen on " << http::urlAuthority(options.host, options.port) << "\n";
         return 1;
     }
-    std::cout << "tarrowind-server listening on " << scheme << "://" << options.host << ":" << port << "/tarrowind; database "
+    std::cout << "tarrowind-server listening on " << scheme << "://" << http::urlAuthority(options.host, port) << "/tarrowind; database "
               << store::printableLocation(databasePath) << "; config " << describeConfig(source) << "; mail " << describeMail(config)
               << std::endl;
 

@@ -171,5 +171,24 @@ TEST(ServerCommandLine, ADatabaseInAFolderNotThereYetGetsThatFolderAndNoOther)
     EXPECT_THAT(run.output, HasSubstr("cannot make the database folder /proc/none"));
 }
 
+TEST(ServerCommandLine, AnIpv6AddressIsWrittenInBracketsAsInAUrl)
+{
+    std::string error;
+    auto options = http::parseServerOptions({ "--listen", "[::1]:9000" }, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->host, "::1");
+    EXPECT_EQ(options->port, 9000);
+    for (const char* bad : { "[::1]9000", "[::1:9000", "[]:9000" })
+        EXPECT_FALSE(http::parseServerOptions({ "--listen", bad }, error)) << bad;
+
+    // The start line, like the links the server mails when no baseUrl is set, is a usable address.
+    TemporaryFolder folder;
+    for (const char* listen : { "[::1]:0", "::1:0" }) {
+        auto run = runServer({ "--listen", listen, "--db", (folder.path() / "t.db").string() },
+            { { std::string(http::CONFIG_VARIABLE) }, folder.path().string(), "listening on" });
+        EXPECT_THAT(run.output, testing::ContainsRegex("listening on http://\\[::1\\]:[0-9]+/tarrowind;")) << listen;
+    }
+}
+
 }
 }
