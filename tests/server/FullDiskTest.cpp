@@ -1,11 +1,10 @@
 // The built program with its SQLite database on a disk that fills up while it serves.
 
 #include "tests/server/ServerFixture.h"
+#include "tests/server/SmallDisk.h"
 
 #include "server/accounts/Crypto.h"
 #include "server/store/Database.h"
-
-#include <sys/mount.h>
 
 #include <csignal>
 #include <fstream>
@@ -14,39 +13,6 @@ namespace servertest {
 namespace {
 
 namespace fs = std::filesystem;
-
-class SmallDisk {
-public:
-    SmallDisk(const fs::path& folder, const std::string& size)
-        : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        m_mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0700").c_str()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return m_mounted; }
-
-    // Takes what space is left, in one file.
-    void fill() const
-    {
-        std::ofstream filler(m_folder / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), std::streamsize(block.size())))
-            filler.flush();
-    }
-    void free() const { fs::remove(m_folder / "filler"); }
-
-private:
-    fs::path m_folder;
-    bool m_mounted { false };
-};
 
 nlohmann::json createGuest(const ServerClient& client, const std::string& playerID)
 {
