@@ -25,6 +25,9 @@ namespace {
 // process as it would have by default; after, it stops the server, which ends its requests in flight.
 class StopSignals {
 public:
+    // How long requests in flight may take to end once the stop signal came.
+    static constexpr std::chrono::seconds STOP_GRACE { 10 };
+
     StopSignals()
     {
         sigemptyset(&m_signals);
@@ -66,18 +69,27 @@ public:
 private:
     void wait()
     {
-        int received = 0;
-        sigwait(&m_signals, &received);
+        int signalNumber = 0;
+        sigwait(&m_signals, &signalNumber);
+        const auto received = std::chrono::steady_clock::now();
         while (true) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_finished)
                     return;
                 if (!m_server) {
-                    signal(received, SIG_DFL);
+                    signal(signalNumber, SIG_DFL);
                     pthread_sigmask(SIG_UNBLOCK, &m_signals, nullptr);
-                    raise(received);
+                    raise(signalNumber);
                     return;
+                }
+                if (std::chrono::steady_clock::now() - received > STOP_GRACE) {
+                    // A request waiting on a database that never answers (or a lock nobody lets go)
+                    // would hold the process for ever; what was acknowledged is stored already.
+                    std::cerr << "tarrowind-server: requests still running " << STOP_GRACE.count()
+                              << " seconds after the stop signal; ending without their answers" << std::endl;
+                    std::cout.flush();
+                    std::_Exit(1);
                 }
                 // stop() is lost on a server not yet running, so repeat it until listen() has returned.
                 m_server->stop();

@@ -2,8 +2,12 @@
 
 #include "tests/server/ServerFixture.h"
 
+#include "server/store/Database.h"
+
 #include <atomic>
 #include <csignal>
+#include <future>
+#include <optional>
 #include <mutex>
 #include <sys/wait.h>
 #include <thread>
@@ -91,6 +95,36 @@ TEST(ServerRestart, SigtermWithRequestsInFlightEndsTheServerKeepingWhatItAcknowl
         EXPECT_EQ(again["result"], true) << guest.playerID;
     }
     EXPECT_EQ(restarted.stop(SIGTERM), 0);
+}
+
+TEST(ServerRestart, SigtermEndsTheServerWhileARequestWaitsOnTheDatabaseForEver)
+{
+    if (!TestDatabase::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only: SQLite gives up waiting for a lock by itself";
+    TemporaryFolder folder;
+    TestDatabase database(folder.path());
+    ServerProcess server(folder.path(), database.location());
+    // Another client of the database (an operator's session, say) holds the accounts table.
+    store::Database other(database.location());
+    std::optional<store::Transaction> holding(std::in_place, other);
+    other.execute("LOCK TABLE accounts IN ACCESS EXCLUSIVE MODE");
+    auto waiting = std::async(std::launch::async, [&] {
+        try {
+            server.client().createGuest();
+        } catch (const std::exception&) {
+            // No answer: the server ended under it.
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto stopped = std::async(std::launch::async, [&] { return server.stop(SIGTERM); });
+    const bool ended = stopped.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "still running 40 seconds after SIGTERM";
+    holding.reset();
+    const int status = stopped.get();
+    if (ended) {
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+    }
+    waiting.get();
 }
 
 }
