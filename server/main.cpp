@@ -7,7 +7,6 @@
 #include "server/http/ServerOptions.h"
 #include "server/store/Migrations.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,27 +14,96 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 
 namespace {
 
-int printOutbox(const http::ServerOptions& options)
-{
-    store::Database db(options.databasePath);
-    store::migrate(db);
-    accounts::printOutbox(accounts::Outbox(db, "").all(), std::cout);
-    return 0;
-}
+// SIGINT and SIGTERM, waited for on a thread of their own from the start on. Before a server is
+// handed over (while the database is reached and its schema brought up to date) a signal ends the
+// process as it would have by default; after, it stops the server, which ends its requests in flight.
+class StopSignals {
+public:
+    // How long requests in flight may take to end once the stop signal came.
+    static constexpr std::chrono::seconds STOP_GRACE { 10 };
 
-sigset_t stopSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
+    StopSignals()
+    {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        // Every thread started from here on leaves the signals to the waiter.
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_waiter = std::thread([this] { wait(); });
+    }
+
+    ~StopSignals()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+            m_server = nullptr;
+        }
+        kill(getpid(), SIGTERM);   // wakes a waiter still waiting; the signal stays blocked
+        m_waiter.join();
+    }
+
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    void handOver(http::GameServer& server)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_server = &server;
+    }
+
+    // The server has stopped serving and is about to go.
+    void takeBack()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_server = nullptr;
+        m_finished = true;
+    }
+
+private:
+    void wait()
+    {
+        int signalNumber = 0;
+        sigwait(&m_signals, &signalNumber);
+        const auto received = std::chrono::steady_clock::now();
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_finished)
+                    return;
+                if (!m_server) {
+                    signal(signalNumber, SIG_DFL);
+                    pthread_sigmask(SIG_UNBLOCK, &m_signals, nullptr);
+                    raise(signalNumber);
+                    return;
+                }
+                if (std::chrono::steady_clock::now() - received > STOP_GRACE) {
+                    // A request waiting on a database that never answers (or a lock nobody lets go)
+                    // would hold the process for ever; what was acknowledged is stored already.
+                    std::cerr << "tarrowind-server: requests still running " << STOP_GRACE.count()
+                              << " seconds after the stop signal; ending without their answers" << std::endl;
+                    std::cout.flush();
+                    std::_Exit(1);
+                }
+                // stop() is lost on a server not yet running, so repeat it until listen() has returned.
+                m_server->stop();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    sigset_t m_signals;
+    std::mutex m_mutex;
+    http::GameServer* m_server { nullptr };
+    bool m_finished { false };
+    std::thread m_waiter;
+};
 
 http::ConfigSource configSource(const http::ServerOptions& options)
 {
@@ -58,24 +126,34 @@ std::string describeMail(const http::Config& config)
     return "kept in " + config.mailFolder + " (no relay set)";
 }
 
-// The built-in settings keep the database under the current folder, which may not have var/ yet.
-void makeDatabaseFolder(const std::string& databasePath)
+// --db wins over the config's "database", which wins over the built-in location.
+std::string databaseLocation(const http::ServerOptions& options, const http::Config& config)
 {
-    if (databasePath.find("://") != std::string::npos)
-        return;
-    std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
-    if (folder.empty() || std::filesystem::exists(folder))
-        return;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    return options.databaseGiven || config.database.empty() ? options.databasePath : config.database;
+}
+
+// Lists the mail of the database the server would use; one that is not there is not made for it.
+int printOutbox(const http::ServerOptions& options)
+{
+    // The config is read only when it may name the database.
+    const std::string location = options.databaseGiven ? options.databasePath : databaseLocation(options, http::loadConfig(configSource(options)));
+    if (!store::isPostgresLocation(location) && !std::filesystem::exists(std::string(store::sqlitePath(location)))) {
+        std::cerr << "tarrowind-server: no database file " << store::sqlitePath(location) << "\n";
+        return 1;
+    }
+    store::Database db(location);
+    store::migrate(db);
+    accounts::printOutbox(accounts::Outbox(db, "").all(), std::cout);
+    return 0;
 }
 
 int serve(const http::ServerOptions& options)
 {
+    StopSignals stopSignals;
     http::ConfigSource source = configSource(options);
     http::ServerSetup setup;
     setup.config = http::loadConfig(source);
-    setup.databasePath = options.databaseGiven || setup.config.database.empty() ? options.databasePath : setup.config.database;
+    setup.databasePath = databaseLocation(options, setup.config);
     setup.threads = options.threads;
     setup.tlsCertificate = setup.config.tlsCertificate;
     setup.tlsKey = setup.config.tlsKey;
@@ -83,20 +161,15 @@ int serve(const http::ServerOptions& options)
     const char* scheme = setup.tlsCertificate.empty() ? "http" : "https";
     http::Config config = setup.config;
     std::string databasePath = setup.databasePath;
-    makeDatabaseFolder(databasePath);
     accounts::prepareMailFolder(config.mailFolder);
-
-    // Every thread started from here on leaves SIGINT and SIGTERM to the waiter below.
-    sigset_t signals = stopSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     http::GameServer server(std::move(setup));
     int port = server.bind(options.host, options.port);
     if (port < 0) {
-        std::cerr << "tarrowind-server: cannot listen on " << options.host << ":" << options.port << "\n";
+        std::cerr << "tarrowind-server: cannot listen on " << http::urlAuthority(options.host, options.port) << "\n";
         return 1;
     }
-    std::cout << "tarrowind-server listening on " << scheme << "://" << options.host << ":" << port << "/tarrowind; database "
+    std::cout << "tarrowind-server listening on " << scheme << "://" << http::urlAuthority(options.host, port) << "/tarrowind; database "
               << store::printableLocation(databasePath) << "; config " << describeConfig(source) << "; mail " << describeMail(config)
               << std::endl;
 
@@ -107,20 +180,9 @@ int serve(const http::ServerOptions& options)
         mailSender->start();
     }
 
-    std::atomic<bool> finished { false };
-    std::thread waiter([&] {
-        int received = 0;
-        sigwait(&signals, &received);
-        // stop() is lost on a server not yet running, so repeat it until listen() has returned.
-        while (!finished) {
-            server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    stopSignals.handOver(server);
     bool served = server.listen();
-    finished = true;
-    kill(getpid(), SIGTERM);
-    waiter.join();
+    stopSignals.takeBack();
     return served ? 0 : 1;
 }
 

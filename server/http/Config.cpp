@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace http {
@@ -62,6 +63,40 @@ bool isLoopbackUrl(const std::string& url)
     return false;
 }
 
+// An address players' mail programs can follow: http(s), and nothing that would end the link early.
+bool isLinkBase(const std::string& url)
+{
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7F)
+            return false;
+    return true;
+}
+
+// The JSON reader keeps the last value of a key given twice; refuse that instead, naming the key.
+Json parseRefusingRepeatedKeys(const std::string& text)
+{
+    std::vector<std::set<std::string>> seen;
+    std::vector<std::string> prefixes;
+    std::string lastKey;
+    Json::parser_callback_t check = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            prefixes.push_back(seen.empty() ? "" : prefixes.back() + lastKey + ".");
+            seen.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            seen.pop_back();
+            prefixes.pop_back();
+        } else if (event == Json::parse_event_t::key) {
+            lastKey = parsed.get<std::string>();
+            if (!seen.back().insert(lastKey).second)
+                throw badKey(prefixes.back() + lastKey, "given twice");
+        }
+        return true;
+    };
+    return Json::parse(text, check, false, true);
+}
+
 SmtpSettings parseSmtp(const Json& object)
 {
     if (!object.is_object())
@@ -100,7 +135,7 @@ SmtpSettings parseSmtp(const Json& object)
 
 Config parseConfig(const std::string& text)
 {
-    Json json = Json::parse(text, nullptr, false, true);
+    Json json = parseRefusingRepeatedKeys(text);
     if (json.is_discarded())
         throw ConfigError("config: not valid JSON");
     if (!json.is_object())
@@ -120,6 +155,8 @@ Config parseConfig(const std::string& text)
             { "tlsKey", [&](auto& key, auto& value) { config.tlsKey = http::text(value, key); } },
             { "smtp", [&](auto&, auto& value) { config.smtp = parseSmtp(value); } },
         });
+    if (!config.baseUrl.empty() && !isLinkBase(config.baseUrl))
+        throw badKey("baseUrl", "must be an http:// or https:// address without blanks");
     for (const char* required : { "requestKey", "passwordSalt" })
         if (!json.contains(required))
             throw badKey(required, "missing");

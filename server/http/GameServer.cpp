@@ -1,4 +1,5 @@
 #include "server/http/GameServer.h"
+#include "server/http/ServerOptions.h"
 
 #include "server/http/Guard.h"
 #include "server/store/Migrations.h"
@@ -113,7 +114,7 @@ int GameServer::bind(const std::string& host, int port)
     int bound = m_front->bind(host, port);
     if (bound > 0 && m_setup.config.baseUrl.empty()) {
         std::string scheme = m_setup.tlsCertificate.empty() ? "http" : "https";
-        m_setup.config.baseUrl = scheme + "://" + host + ":" + std::to_string(bound) + BASE_PATH;
+        m_setup.config.baseUrl = scheme + "://" + urlAuthority(host, bound) + BASE_PATH;
     }
     return bound;
 }

@@ -18,6 +18,7 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high)
     return value;
 }
 
+// HOST:PORT, where an IPv6 host may be written in brackets as in a URL ("[::1]:8421").
 bool parseListen(const std::string& text, ServerOptions& options)
 {
     size_t colon = text.rfind(':');
@@ -26,7 +27,13 @@ bool parseListen(const std::string& text, ServerOptions& options)
     auto port = wholeNumber(text.substr(colon + 1), 0, 65535);
     if (!port)
         return false;
-    options.host = text.substr(0, colon);
+    std::string host = text.substr(0, colon);
+    if (host.front() == '[' || host.back() == ']') {
+        if (host.size() < 3 || host.front() != '[' || host.back() != ']')
+            return false;
+        host = host.substr(1, host.size() - 2);
+    }
+    options.host = host;
     options.port = *port;
     return true;
 }
@@ -36,6 +43,12 @@ bool takesValue(const std::string& option)
     return option == "--listen" || option == "--db" || option == "--config" || option == "--threads";
 }
 
+}
+
+std::string urlAuthority(const std::string& host, int port)
+{
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 std::string serverHelp()

@@ -19,6 +19,9 @@ struct ServerOptions {
     bool showVersion { false };
 };
 
+// HOST:PORT as a URL writes it: an IPv6 host in brackets.
+std::string urlAuthority(const std::string& host, int port);
+
 // One line per option with its default, for --help.
 std::string serverHelp();
 std::string serverVersion();

@@ -24,6 +24,17 @@ const char* const UNIQUE_VIOLATION = "23505";
 
 void ignoreNotice(void*, const char*) { }
 
+// libpq waits for ever on a server that takes the connection and never answers; the connection
+// string's own connect_timeout, when it has one, wins over this.
+constexpr const char* CONNECT_TIMEOUT_SECONDS = "10";
+
+PGconn* connectWithTimeout(const std::string& connectionString)
+{
+    const char* const keywords[] = { "connect_timeout", "dbname", nullptr };
+    const char* const values[] = { CONNECT_TIMEOUT_SECONDS, connectionString.c_str(), nullptr };
+    return PQconnectdbParams(keywords, values, 1);
+}
+
 std::string errorText(const PGresult* result, PGconn* connection)
 {
     const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
@@ -159,7 +170,7 @@ PostgresResult& PostgresResult::operator=(PostgresResult&& other) noexcept
 
 PostgresEngine::PostgresEngine(const std::string& connectionString)
 {
-    m_connection = PQconnectdb(connectionString.c_str());
+    m_connection = connectWithTimeout(connectionString);
     if (!m_connection)
         throw DatabaseError("cannot connect to the PostgreSQL database: out of memory");
     if (PQstatus(m_connection) != CONNECTION_OK) {

@@ -2,6 +2,7 @@
 // that is down and comes back, one that wants STARTTLS and a login, and two senders on one database.
 
 #include "tests/server/ServerFixture.h"
+#include "tests/server/SmallDisk.h"
 #include "tests/support/TestCertificate.h"
 #include "tests/support/TestRelay.h"
 
@@ -14,7 +15,6 @@
 
 #include <regex>
 #include <set>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace servertest {
@@ -129,33 +129,11 @@ TEST(MailOutbox, AMailIsHeldByOneSenderUntilItIsSentOrItsClaimRunsOut)
     EXPECT_EQ(fileText(folder.path() / "mail" / record.fileName), accounts::mailText(record));
 }
 
-// A small file system of its own stands in for a full disk.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& folder)
-        : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        std::string command = "size=16k,mode=0700";
-        m_mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, command.c_str()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    fs::path m_folder;
-    bool m_mounted { false };
-};
-
 TEST(MailFiles, AFullDiskLeavesNoHalfWrittenMail)
 {
     TemporaryFolder folder;
     fs::path mail = folder.path() / "mail";
-    SmallDisk disk(mail);
+    SmallDisk disk(mail, "16k");
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     std::ofstream(mail / "filler", std::ios::binary) << std::string(12 * 1024, 'x');

@@ -126,5 +126,69 @@ TEST(ServerCommandLine, TheServerHandsWaitingMailToItsRelayAndPrintOutboxSaysSo)
     EXPECT_THAT(outbox.output, Not(HasSubstr("12345")));
 }
 
+TEST(ServerCommandLine, PrintOutboxReadsTheConfiguredDatabaseAndRefusesOneThatIsNotThere)
+{
+    TemporaryFolder folder;
+    http::Config config = testConfig(folder.path());
+    const std::string database = (folder.path() / "t.db").string();
+    {
+        store::Database db(database);
+        store::migrate(db);
+        accounts::Outbox(db, config.mailFolder).send("waiting@example.com", "Waiting", "Hello\n", std::time(nullptr));
+    }
+    const std::string file = (folder.path() / "server.conf").string();
+    std::ofstream(file) << nlohmann::json { { "requestKey", config.requestKey }, { "passwordSalt", config.passwordSalt },
+        { "mailFolder", config.mailFolder }, { "database", database } };
+    std::filesystem::create_directories(folder.path() / "work");
+    const testsupport::ProgramRun inWork { { std::string(http::CONFIG_VARIABLE) }, (folder.path() / "work").string() };
+
+    auto outbox = runServer({ "--print-outbox", "--config", file }, inWork);
+    EXPECT_EQ(outbox.exitCode, 0);
+    EXPECT_THAT(outbox.output, HasSubstr("To: waiting@example.com"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "work" / "var"));
+
+    // A mistyped path is said to be wrong, not shown as an empty outbox of a database made for it.
+    const auto absent = folder.path() / "typo" / "t.db";
+    outbox = runServer({ "--print-outbox", "--db", absent.string() }, inWork);
+    EXPECT_EQ(outbox.exitCode, 1);
+    EXPECT_EQ(outbox.output, "tarrowind-server: no database file " + absent.string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "typo"));
+}
+
+TEST(ServerCommandLine, ADatabaseInAFolderNotThereYetGetsThatFolderAndNoOther)
+{
+    TemporaryFolder folder;
+    const auto database = folder.path() / "data" / "t.db";
+    auto run = runServer({ "--listen", "127.0.0.1:0", "--db", "sqlite:" + database.string() },
+        { { std::string(http::CONFIG_VARIABLE) }, folder.path().string(), "listening on" });
+    EXPECT_THAT(run.output, HasSubstr("listening on"));
+    EXPECT_TRUE(std::filesystem::exists(database));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "sqlite:"));
+
+    // One the server may not make is refused naming it.
+    run = runServer({ "--listen", "127.0.0.1:0", "--db", "/proc/none/t.db" }, { { std::string(http::CONFIG_VARIABLE) }, folder.path().string() });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.output, HasSubstr("cannot make the database folder /proc/none"));
+}
+
+TEST(ServerCommandLine, AnIpv6AddressIsWrittenInBracketsAsInAUrl)
+{
+    std::string error;
+    auto options = http::parseServerOptions({ "--listen", "[::1]:9000" }, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->host, "::1");
+    EXPECT_EQ(options->port, 9000);
+    for (const char* bad : { "[::1]9000", "[::1:9000", "[]:9000" })
+        EXPECT_FALSE(http::parseServerOptions({ "--listen", bad }, error)) << bad;
+
+    // The start line, like the links the server mails when no baseUrl is set, is a usable address.
+    TemporaryFolder folder;
+    for (const char* listen : { "[::1]:0", "::1:0" }) {
+        auto run = runServer({ "--listen", listen, "--db", (folder.path() / "t.db").string() },
+            { { std::string(http::CONFIG_VARIABLE) }, folder.path().string(), "listening on" });
+        EXPECT_THAT(run.output, testing::ContainsRegex("listening on http://\\[::1\\]:[0-9]+/tarrowind;")) << listen;
+    }
+}
+
 }
 }

@@ -72,6 +72,12 @@ TEST(ServerConfig, RefusesABadFileNamingTheKeyAndTheReason)
              { "{" + base + R"(,"mailfolder":"m"})", R"(config key "mailfolder": unknown key)" },
              { "{" + base + R"(,"mailFolder":7})", R"(config key "mailFolder": must be a text)" },
              { "{" + base + R"(,"baseUrl":null})", R"(config key "baseUrl": must be a text)" },
+             // Mailed links are made from it: one players cannot follow is refused at the start.
+             { "{" + base + R"(,"baseUrl":"tarrowind.example/tarrowind"})", R"(config key "baseUrl": must be an http:// or https:// address)" },
+             { "{" + base + R"(,"baseUrl":"https://tarrowind.example/tar rowind"})", R"(config key "baseUrl": must be an http:// or https:// address)" },
+             // JSON readers keep one of two values given for a key; which one the operator meant is unknown.
+             { "{" + base + R"(,"passwordSalt":"T"})", R"(config key "passwordSalt": given twice)" },
+             { "{" + base + R"(,"smtp":{"url":"smtp://x","from":"a@b","url":"smtp://y"}})", R"(config key "smtp.url": given twice)" },
              { "{" + base + R"(,"smtp":"smtp://x"})", R"(config key "smtp": must be an object)" },
              { "{" + base + R"(,"smtp":{"url":"smtp://x","from":"a@b","port":25}})", R"(config key "smtp.port": unknown key)" },
              { "{" + base + R"(,"smtp":{"url":"smtp://x","from":"a@b","startTls":"yes"}})", R"(config key "smtp.startTls": must be true or false)" },

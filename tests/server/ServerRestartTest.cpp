@@ -2,8 +2,15 @@
 
 #include "tests/server/ServerFixture.h"
 
+#include "server/store/Database.h"
+
+#include <atomic>
 #include <csignal>
+#include <future>
+#include <optional>
+#include <mutex>
 #include <sys/wait.h>
+#include <thread>
 
 namespace servertest {
 namespace {
@@ -43,6 +50,81 @@ TEST(ServerRestart, KeepsEveryAcknowledgedAccountAfterSigkill)
         EXPECT_NE(login["message"], "The email address or password is not correct.") << email;
     }
     EXPECT_EQ(restarted.stop(SIGTERM), 0);
+}
+
+TEST(ServerRestart, SigtermWithRequestsInFlightEndsTheServerKeepingWhatItAcknowledged)
+{
+    TemporaryFolder folder;
+    TestDatabase database(folder.path());
+    std::mutex mutex;
+    std::vector<Login> acknowledged;
+    {
+        ServerProcess server(folder.path(), database.location());
+        const ServerClient& client = server.client();
+        std::atomic<bool> stopped { false };
+        // The senders never stop on their own: the server must end with requests still coming.
+        std::vector<std::thread> senders;
+        for (int i = 0; i < 8; ++i)
+            senders.emplace_back([&] {
+                while (!stopped) {
+                    try {
+                        Login guest = client.createGuest();
+                        std::lock_guard lock(mutex);
+                        acknowledged.push_back(guest);
+                    } catch (const std::exception&) {
+                        // Refused or unanswered once the server is stopping: not acknowledged.
+                    }
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const int status = server.stop(SIGTERM);
+        stopped = true;
+        for (auto& sender : senders)
+            sender.join();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ASSERT_FALSE(acknowledged.empty());
+
+    ServerProcess restarted(folder.path(), database.location());
+    const ServerClient& client = restarted.client();
+    for (const auto& guest : acknowledged) {
+        auto again = client.post("createLogin.php",
+            { { "playerID", guest.playerID }, { "password", guest.digest }, { "location", "" }, { "avatarID", "-1" },
+                { "alias", "Guest123456" }, { "email", guest.playerID }, { "guest", "1" } });
+        EXPECT_EQ(again["result"], true) << guest.playerID;
+    }
+    EXPECT_EQ(restarted.stop(SIGTERM), 0);
+}
+
+TEST(ServerRestart, SigtermEndsTheServerWhileARequestWaitsOnTheDatabaseForEver)
+{
+    if (!TestDatabase::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only: SQLite gives up waiting for a lock by itself";
+    TemporaryFolder folder;
+    TestDatabase database(folder.path());
+    ServerProcess server(folder.path(), database.location());
+    // Another client of the database (an operator's session, say) holds the accounts table.
+    store::Database other(database.location());
+    std::optional<store::Transaction> holding(std::in_place, other);
+    other.execute("LOCK TABLE accounts IN ACCESS EXCLUSIVE MODE");
+    auto waiting = std::async(std::launch::async, [&] {
+        try {
+            server.client().createGuest();
+        } catch (const std::exception&) {
+            // No answer: the server ended under it.
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto stopped = std::async(std::launch::async, [&] { return server.stop(SIGTERM); });
+    const bool ended = stopped.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "still running 40 seconds after SIGTERM";
+    holding.reset();
+    const int status = stopped.get();
+    if (ended) {
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+    }
+    waiting.get();
 }
 
 }

@@ -6,8 +6,11 @@
 #include "server/store/Database.h"
 #include "server/store/Migrations.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +27,16 @@ struct Ended {
     std::string errors;
 };
 
+struct StartRun {
+    bool asNobody { false };
+    int terminateAfterMs { -1 };   // sends SIGTERM this long after the start when not negative
+    int waitLimitMs { 30000 };     // then SIGKILL, and the run counts as not ended by itself
+};
+
 // Runs tarrowind-server to its end (it should not get as far as listening) with `database`.
-Ended startServer(const std::filesystem::path& folder, const std::string& database, bool asNobody = false)
+Ended startServer(const std::filesystem::path& folder, const std::string& database, StartRun run = {})
 {
+    const bool asNobody = run.asNobody;
     writeConfigFile(testConfig(folder), folder / "server.conf");
     const char* buildDir = std::getenv("TARROWIND_BUILD_DIR");
     std::string program = std::string(buildDir ? buildDir : buildsettings::BUILD_DIR) + "/tarrowind-server";
@@ -49,8 +59,11 @@ Ended startServer(const std::filesystem::path& folder, const std::string& databa
     close(errors);
     Ended ended;
     // A server that did start would never end: bound the wait.
-    for (int waited = 0; waited < 3000 && waitpid(pid, &ended.status, WNOHANG) == 0; ++waited)
+    for (int waited = 0; waited < run.waitLimitMs / 10 && waitpid(pid, &ended.status, WNOHANG) == 0; ++waited) {
+        if (waited * 10 == run.terminateAfterMs)
+            kill(pid, SIGTERM);
         usleep(10000);
+    }
     if (kill(pid, 0) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &ended.status, 0);
@@ -62,6 +75,32 @@ Ended startServer(const std::filesystem::path& folder, const std::string& databa
     ended.errors = text.str();
     return ended;
 }
+
+// A PostgreSQL server that takes connections and never says a word: the kernel completes each
+// connection on the listening socket, which nobody accepts from.
+class SilentDatabaseServer {
+public:
+    SilentDatabaseServer()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(m_socket, 16) == 0)
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentDatabaseServer() { close(m_socket); }
+    SilentDatabaseServer(const SilentDatabaseServer&) = delete;
+    SilentDatabaseServer& operator=(const SilentDatabaseServer&) = delete;
+
+    std::string url() const { return "postgresql://tarrowind@127.0.0.1:" + std::to_string(m_port) + "/tarrowind"; }
+
+private:
+    int m_socket { -1 };
+    int m_port { 0 };
+};
 
 void expectRefused(const Ended& ended, const std::string& saying)
 {
@@ -89,7 +128,7 @@ TEST(ServerStart, ADatabaseFileItCannotWriteIsRefused)
         ASSERT_NE(nobody, nullptr);
         ASSERT_EQ(chown((folder.path() / "mail").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
-    expectRefused(startServer(folder.path(), file.string(), asNobody), "cannot write the database file " + file.string());
+    expectRefused(startServer(folder.path(), file.string(), { asNobody }), "cannot write the database file " + file.string());
 }
 
 TEST(ServerStart, APostgresDatabaseThatDoesNotConnectIsRefused)
@@ -97,6 +136,21 @@ TEST(ServerStart, APostgresDatabaseThatDoesNotConnectIsRefused)
     TemporaryFolder folder;
     expectRefused(startServer(folder.path(), "postgresql:///none?host=/nonexistent-folder&connect_timeout=2"),
         "cannot connect to the PostgreSQL database");
+}
+
+TEST(ServerStart, APostgresServerThatNeverAnswersIsRefusedOnceTheConnectionTimesOut)
+{
+    TemporaryFolder folder;
+    SilentDatabaseServer silent;
+    expectRefused(startServer(folder.path(), silent.url()), "cannot connect to the PostgreSQL database");
+}
+
+TEST(ServerStart, SigtermWhileTheDatabaseIsStillBeingReachedEndsTheServer)
+{
+    TemporaryFolder folder;
+    SilentDatabaseServer silent;
+    Ended ended = startServer(folder.path(), silent.url(), { false, 300, 3000 });
+    EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGTERM) << "status " << ended.status << ": " << ended.errors;
 }
 
 TEST(ServerStart, ADatabaseOfANewerSchemaIsRefusedAndKept)
