@@ -1,15 +1,14 @@
 // Two players' apps offscreen against the real game server on loopback: invitations through the
 // opponent choice and the game creation, accepting and declining them in the games list, a random
 // opponent, and the list's polling and pull.
+#include "RealClient.h"
 #include "tests/server/ServerFixture.h"
 
-#include "app/config/AppConfig.h"
 #include "app/scripts/lobby/CreateGame3.h"
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 #include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/shell/SaveToFile.h"
 #include "app/scripts/shell/StartUp.h"
-#include "platform/CurlHttpClient.h"
 #include "platform/Digest.h"
 #include "platform/Runtime.h"
 #include "platform/TestDriver.h"
@@ -47,16 +46,7 @@ public:
         const std::string id = guest.playerID;
         const std::string session = guest.session;
         m_playerID = id;
-        platform::DriverOptions options;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
-        options.startUp = [this, base](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = base;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-        };
-        m_driver = std::make_unique<platform::TestDriver>(options);
+        m_driver = std::make_unique<platform::TestDriver>(e2e::realClientOptions(e2e::serverUrl(server.port()), m_startUp));
         m_driver->idle();
         app::State& state = m_startUp->context().state();
         state.m_playerID = id;
@@ -105,20 +95,8 @@ protected:
     {
         ASSERT_TRUE(m_ann.tap("add"));
         ASSERT_EQ(m_ann.driver().scene(), app::CREATE_GAME_SELECT_OPPONENT_SCENE);
-        auto buttons = m_ann.driver().findAll("Search");
-        ASSERT_FALSE(buttons.empty());
-        ASSERT_TRUE(m_ann.driver().tapAt(buttons.back().bounds.centerX(), buttons.back().bounds.centerY()));
-        m_ann.driver().idle();
-        auto field = m_ann.driver().find("Search Field");
-        ASSERT_TRUE(field.has_value());
-        field->object->textEntry()->typeText("Bobby");
-        for (const auto& button : m_ann.driver().findAll("Search")) {
-            if (button.kind == "group" && button.isVisible && button.bounds.top < field->bounds.bottom + 5) {
-                m_ann.driver().tapAt(button.bounds.centerX(), button.bounds.centerY());
-                break;
-            }
-        }
-        m_ann.driver().idle();
+        e2e::searchOpponents(m_ann.driver(), "Bobby");
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_TRUE(m_ann.shows("Bobby Tables"));
         ASSERT_TRUE(m_ann.tap("Bobby Tables"));
         ASSERT_EQ(m_ann.driver().scene(), "scripts.CreateGame1");

@@ -2,11 +2,7 @@
 // One start of the app, on the real HTTP client, on a device whose documents folder may outlive it (the
 // remembered login and the guest file stay for the next start), beginning wherever start-up leads.
 
-#include "app/config/AppConfig.h"
-#include "app/scripts/shell/AppContext.h"
-#include "app/scripts/shell/StartUp.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/TestDriver.h"
+#include "tests/e2e/RealClient.h"
 #include "tests/server/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +18,8 @@ public:
     // An empty `documents`: a fresh folder, removed with the device.
     Device(const servertest::TestServer& server, const std::filesystem::path& documents = {})
     {
-        platform::DriverOptions options;
+        platform::DriverOptions options = realClientOptions(server.config().baseUrl, m_startUp);
         options.documents = documents;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        options.startUp = [this, url = server.config().baseUrl](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-        };
         m_driver = std::make_unique<platform::TestDriver>(options);
         m_driver->idle();
     }

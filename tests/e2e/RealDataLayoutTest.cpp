@@ -2,10 +2,10 @@
 // layout check holds each one (no text off the screen or its list, over another text or a button), and
 // each is kept as a screenshot to look at.
 
+#include "RealClient.h"
 #include "Settle.h"
 #include "RealData.h"
 
-#include "app/config/AppConfig.h"
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/CreateGame3.h"
@@ -22,7 +22,6 @@
 #include "app/scripts/side/LeaderBoards.h"
 #include "app/scripts/side/SettingsDisplay.h"
 #include "app/scripts/table/GameScreen1.h"
-#include "platform/CurlHttpClient.h"
 #include "platform/Runtime.h"
 #include "platform/TestDriver.h"
 #include "platform/controls/ControlSteps.h"
@@ -44,22 +43,14 @@ class DeviceApp {
 public:
     DeviceApp(const servertest::TestServer& server, const std::string& device, const realdata::Person* who)
     {
-        platform::DriverOptions options;
-        options.device = device;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
-        options.startUp = [this, url, who](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
+        platform::DriverOptions options = e2e::realClientOptions(e2e::serverUrl(server.port()), m_startUp, [who](app::State& state) {
             if (who) {
-                app::State& state = m_startUp->context().state();
                 state.m_playerID = who->login.playerID;
                 state.m_email = who->login.email;
                 state.m_session = who->login.session;
             }
-        };
+        });
+        options.device = device;
         m_driver = std::make_unique<platform::TestDriver>(options);
         settle();
     }

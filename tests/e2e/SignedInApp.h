@@ -2,12 +2,8 @@
 // One player's app offscreen on the real HTTP client, with the player's session already in `state`, so a
 // test can open any screen as that player would reach it.
 
-#include "app/config/AppConfig.h"
-#include "app/scripts/shell/StartUp.h"
-#include "platform/CurlHttpClient.h"
+#include "tests/e2e/RealClient.h"
 #include "platform/Runtime.h"
-#include "platform/TestDriver.h"
-#include "platform/TextEntry.h"
 #include "tests/TestArtifacts.h"
 #include "tests/server/ServerFixture.h"
 
@@ -23,20 +19,12 @@ class SignedInApp {
 public:
     SignedInApp(servertest::TestServer& server, const servertest::Login& player, const std::string& device = "phone")
     {
-        platform::DriverOptions options;
-        options.device = device;
-        options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
-        std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/tarrowind";
-        options.startUp = [this, url, player](platform::Runtime& runtime) {
-            app::AppConfig config = app::defaultConfig();
-            config.m_baseUrl = url;
-            m_startUp = std::make_unique<app::StartUp>(runtime, config);
-            m_startUp->run();
-            app::State& state = m_startUp->context().state();
+        platform::DriverOptions options = realClientOptions(serverUrl(server.port()), m_startUp, [player](app::State& state) {
             state.m_playerID = player.playerID;
             state.m_email = player.email;
             state.m_session = player.session;
-        };
+        });
+        options.device = device;
         m_driver = std::make_unique<platform::TestDriver>(options);
         m_driver->idle();
     }

@@ -159,20 +159,8 @@ TEST_F(TypedText, ASearchFindsAliasesByTheirAwkwardCharacters)
     PlayerApp ann(m_server, m_ann);
     for (const Case& c : cases) {
         ann.open(app::CREATE_GAME_SELECT_OPPONENT_SCENE, json::object());
-        auto buttons = ann.driver().findAll("Search");
-        ASSERT_FALSE(buttons.empty());
-        ASSERT_TRUE(ann.driver().tapAt(buttons.back().bounds.centerX(), buttons.back().bounds.centerY()));
-        ann.driver().idle();
-        auto field = ann.driver().find("Search Field");
-        ASSERT_TRUE(field.has_value());
-        field->object->textEntry()->typeText(c.search);
-        for (const auto& button : ann.driver().findAll("Search")) {
-            if (button.kind == "group" && button.isVisible && button.bounds.top < field->bounds.bottom + 5) {
-                ann.driver().tapAt(button.bounds.centerX(), button.bounds.centerY());
-                break;
-            }
-        }
-        ann.driver().idle();
+        e2e::searchOpponents(ann.driver(), c.search);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_FALSE(ann.driver().alert()) << c.search;
         EXPECT_TRUE(ann.driver().isShowing(c.alias)) << c.search;
         for (const Case& other : cases) {

@@ -15,6 +15,17 @@
 namespace servertest {
 namespace {
 
+// Each guest's return with its secret is taken: the account was stored.
+void expectEveryGuestComesBack(const ServerClient& client, const std::vector<Login>& guests)
+{
+    for (const auto& guest : guests) {
+        auto again = client.post("createLogin.php",
+            { { "playerID", guest.playerID }, { "password", guest.digest }, { "location", "" }, { "avatarID", "-1" },
+                { "alias", "Guest123456" }, { "email", guest.playerID }, { "guest", "1" } });
+        EXPECT_EQ(again["result"], true) << guest.playerID;
+    }
+}
+
 TEST(ServerRestart, KeepsEveryAcknowledgedAccountAfterSigkill)
 {
     TemporaryFolder folder;
@@ -37,12 +48,7 @@ TEST(ServerRestart, KeepsEveryAcknowledgedAccountAfterSigkill)
 
     ServerProcess restarted(folder.path(), database.location());
     const ServerClient& client = restarted.client();
-    for (const auto& guest : guests) {
-        auto again = client.post("createLogin.php",
-            { { "playerID", guest.playerID }, { "password", guest.digest }, { "location", "" }, { "avatarID", "-1" },
-                { "alias", "Guest123456" }, { "email", guest.playerID }, { "guest", "1" } });
-        EXPECT_EQ(again["result"], true) << guest.playerID;
-    }
+    expectEveryGuestComesBack(client, guests);
     for (const auto& [email, password] : accounts) {
         // Still waiting for its link: known, with the right password, but not finished.
         auto login = client.logIn(email, password);
@@ -88,12 +94,7 @@ TEST(ServerRestart, SigtermWithRequestsInFlightEndsTheServerKeepingWhatItAcknowl
 
     ServerProcess restarted(folder.path(), database.location());
     const ServerClient& client = restarted.client();
-    for (const auto& guest : acknowledged) {
-        auto again = client.post("createLogin.php",
-            { { "playerID", guest.playerID }, { "password", guest.digest }, { "location", "" }, { "avatarID", "-1" },
-                { "alias", "Guest123456" }, { "email", guest.playerID }, { "guest", "1" } });
-        EXPECT_EQ(again["result"], true) << guest.playerID;
-    }
+    expectEveryGuestComesBack(client, acknowledged);
     EXPECT_EQ(restarted.stop(SIGTERM), 0);
 }
 
