@@ -32,15 +32,15 @@ std::optional<Binding> bindingOf(store::Database& db, const std::string& token)
 
 // A token stays with its player, who may renew its secret (a reinstalled app makes a new one); it
 // moves to another player only for a registration that brings the secret it was registered with.
-// Without a secret a registration keeps a token that is free or the player's own.
+// A token registered without a secret has no proof to keep, so it follows its newest player.
 std::optional<const char*> bindRefusal(
     const std::optional<Binding>& bound, const std::string& playerID, const std::optional<std::string>& secret)
 {
-    if (!bound || bound->playerID == playerID)
+    if (!bound || bound->playerID == playerID || !bound->secretHash)
         return std::nullopt;
     if (!secret)
         return BAD_SECRET;
-    if (!bound->secretHash || !equalsConstantTime(*bound->secretHash, sha256Hex(*secret)))
+    if (!equalsConstantTime(*bound->secretHash, sha256Hex(*secret)))
         return TAKEN;
     return std::nullopt;
 }

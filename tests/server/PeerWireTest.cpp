@@ -72,15 +72,18 @@ TEST_F(PeerWireTest, ADeviceRegisteredWithoutTheAppsSecretIsKeptForItsPlayer)
     };
     const json accepted = { { "result", true } };
 
+    // Without secrets the token follows its newest player, as the device's players take turns on it.
     EXPECT_EQ(registerAs(m_ann, "peer-token", ""), accepted);
     EXPECT_EQ(registerAs(m_ann, "peer-token", ""), accepted);
     EXPECT_EQ(deviceOwner("peer-token"), m_ann.playerID);
-    EXPECT_EQ(registerAs(m_bob, "peer-token", "")["message"], "The device secret is not valid.");
-    EXPECT_EQ(deviceOwner("peer-token"), m_ann.playerID);
+    EXPECT_EQ(registerAs(m_bob, "peer-token", ""), accepted);
+    EXPECT_EQ(deviceOwner("peer-token"), m_bob.playerID);
 
-    // A registration without a secret leaves the one the app's registration gave the token.
+    // A registration without a secret keeps the one the app's registration gave the token.
     EXPECT_EQ(registerAs(m_ann, "app-token", appSecret), accepted);
     EXPECT_EQ(registerAs(m_ann, "app-token", ""), accepted);
+    EXPECT_EQ(registerAs(m_bob, "app-token", "")["message"], "The device secret is not valid.");
+    EXPECT_EQ(deviceOwner("app-token"), m_ann.playerID);
     EXPECT_EQ(registerAs(m_bob, "app-token", appSecret), accepted);
     EXPECT_EQ(deviceOwner("app-token"), m_bob.playerID);
 }
