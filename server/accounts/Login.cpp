@@ -60,13 +60,14 @@ bool stillMatches(Match& match, const Account& read, const std::optional<Account
     return stored->passwordHash == (match.mailed ? read.passwordHash : match.passwordHash);
 }
 
-http::Reply loggedIn(const Account& account, const std::string& session)
+// `mustChoose`: the player logs in with a password the server mailed and is to choose one.
+http::Reply loggedIn(const Account& account, const std::string& session, bool mustChoose)
 {
     http::Reply data;
     data["playerID"] = account.playerID;
     data["email"] = account.email;
     data["alias"] = account.alias;
-    data["reset_password"] = account.resetPassword ? "1" : "0";
+    data["reset_password"] = mustChoose ? "1" : "0";
     http::Reply reply;
     reply["result"] = true;
     reply["loginData"] = http::dumpReply(data);
@@ -103,17 +104,21 @@ http::Reply login(const http::Form& form, http::RequestContext& context)
     store::Transaction transaction(context.db);
     SessionStore sessions = sessionsOf(context);
     AccountStore accounts(context.db);
-    if (!stillMatches(*match, *account, accounts.findById(account->playerID)))
+    const std::optional<Account> stored = accounts.findById(account->playerID);
+    if (!stillMatches(*match, *account, stored))
         return http::refusal(WRONG);
     std::string session = sessions.open(account->playerID, context.now());
-    if (match->mailed) {
-        // The first use of a mailed password makes it the password and ends every older session.
+    const bool mailed = match->mailed.has_value();
+    if (mailed) {
+        // The first use of a mailed password makes it the password, to be replaced by one of the
+        // player's own, and ends every older session.
         accounts.setPassword(account->playerID, match->mailed->passwordHash);
+        accounts.setResetMark(account->playerID, true);
         PasswordResets(context.db).clearPending(account->playerID);
         sessions.revokeAllBut(account->playerID, session);
     }
     transaction.commit();
-    return loggedIn(*account, session);
+    return loggedIn(*stored, session, mailed || stored->resetPassword);
 }
 
 }

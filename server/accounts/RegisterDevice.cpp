@@ -15,6 +15,7 @@ constexpr size_t MAX_APP_ID = 200;
 constexpr size_t MAX_VERSION = 16;
 
 constexpr const char* TAKEN = "This device token is registered by another device.";
+constexpr const char* BAD_SECRET = "The device secret is not valid.";
 
 struct Binding {
     std::string playerID;
@@ -31,11 +32,17 @@ std::optional<Binding> bindingOf(store::Database& db, const std::string& token)
 
 // A token stays with its player, who may renew its secret (a reinstalled app makes a new one); it
 // moves to another player only for a registration that brings the secret it was registered with.
-bool mayBind(const std::optional<Binding>& bound, const std::string& playerID, const std::string& secret)
+// A token registered without a secret has no proof to keep, so it follows its newest player.
+std::optional<const char*> bindRefusal(
+    const std::optional<Binding>& bound, const std::string& playerID, const std::optional<std::string>& secret)
 {
-    if (!bound || bound->playerID == playerID)
-        return true;
-    return bound->secretHash && equalsConstantTime(*bound->secretHash, sha256Hex(secret));
+    if (!bound || bound->playerID == playerID || !bound->secretHash)
+        return std::nullopt;
+    if (!secret)
+        return BAD_SECRET;
+    if (!equalsConstantTime(*bound->secretHash, sha256Hex(*secret)))
+        return TAKEN;
+    return std::nullopt;
 }
 
 bool isPrintableAscii(const std::string& text, size_t maxLength)
@@ -83,21 +90,28 @@ http::Reply registerDevice(const http::Form& form, http::RequestContext& context
     if (!isPrintableAscii(form.get("version"), MAX_VERSION))
         return http::refusal("The app version is not valid.");
 
-    const std::string& secret = form.get("deviceSecret");
-    if (!isLowerHex32(secret))
-        return http::refusal("The device secret is not valid.");
+    // Only the app sends a secret; a registration without one binds no proof to the token.
+    std::optional<std::string> secret = form.find("deviceSecret");
+    if (secret && secret->empty())
+        secret.reset();
+    if (secret && !isLowerHex32(*secret))
+        return http::refusal(BAD_SECRET);
+    std::optional<std::string> secretHash;
+    if (secret)
+        secretHash = sha256Hex(*secret);
 
     store::Transaction transaction(context.db);
     context.db.lockName("device:" + token); // registrations of one token sent at once bind it one after the other
-    if (!mayBind(bindingOf(context.db, token), playerID, secret))
-        return http::refusal(TAKEN);
+    if (std::optional<const char*> refusal = bindRefusal(bindingOf(context.db, token), playerID, secret))
+        return http::refusal(*refusal);
     context.db
         .query("INSERT INTO devices (token, player_id, platform, device_type, app_id, version, updated_at, secret_hash) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (token) DO UPDATE SET player_id = excluded.player_id, "
                "platform = excluded.platform, device_type = excluded.device_type, app_id = excluded.app_id, "
-               "version = excluded.version, updated_at = excluded.updated_at, secret_hash = excluded.secret_hash",
+               "version = excluded.version, updated_at = excluded.updated_at, "
+               "secret_hash = COALESCE(excluded.secret_hash, devices.secret_hash)",
             token, playerID, std::stoi(platform), form.get("deviceType"), form.get("appBundle"), form.get("version"),
-            context.now(), sha256Hex(secret))
+            context.now(), secretHash)
         .run();
     transaction.commit();
     return accepted();

@@ -66,7 +66,6 @@ http::Reply resetPassword(const http::Form& form, http::RequestContext& context)
         return http::refusal(TOO_MANY);
     if (account) {
         resets.record(emailKey(address), account->playerID, password->hash, context.now());
-        accounts.setResetMark(account->playerID, true);
         mailPassword(context, *account, password->text);
     } else {
         resets.record(emailKey(address), std::nullopt, std::nullopt, context.now());

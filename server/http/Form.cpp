@@ -42,6 +42,9 @@ Form::Form(std::map<std::string, std::string> fields)
 
 Form Form::decode(std::string_view body)
 {
+    // A line break after the last field belongs to no value: an encoder writes a value's own as %0A.
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+        body.remove_suffix(1);
     Form form;
     while (!body.empty()) {
         size_t end = body.find('&');

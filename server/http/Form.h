@@ -1,6 +1,7 @@
 #pragma once
 // The fields of a form body or query, decoded by the standard rules: "+" is a blank, %XX a byte,
-// a "%" without two hex digits after it stays as it is. A repeated name keeps its last value.
+// a "%" without two hex digits after it stays as it is. A repeated name keeps its last value, and
+// line breaks after the last field are dropped.
 
 #include <map>
 #include <optional>

@@ -259,6 +259,22 @@ TEST_F(AccountsTest, AMailedPasswordMarksTheLoginUntilThePasswordIsChanged)
     EXPECT_EQ(m_server.logIn("reset@example.com", "old")["result"], false);
 }
 
+TEST_F(AccountsTest, OnlyALoginWithAMailedPasswordAsksForANewOne)
+{
+    m_server.createAccount("mark@example.com", "old");
+    ASSERT_EQ(m_server.post("resetPassword.php", { { "tag", "mark@example.com" } })["result"], true);
+    const std::string password = mailedPassword(m_server.outbox().back());
+    // Anyone may have asked for the mail: the player's own password logs in as before.
+    auto own = m_server.logIn("mark@example.com", "old");
+    ASSERT_EQ(own["result"], true);
+    EXPECT_EQ(loginData(own)["reset_password"], "0");
+    for (const char* which : { "the mailed password", "the password it became" }) {
+        auto mailed = m_server.logIn("mark@example.com", password);
+        ASSERT_EQ(mailed["result"], true) << which;
+        EXPECT_EQ(loginData(mailed)["reset_password"], "1") << which;
+    }
+}
+
 TEST_F(AccountsTest, AChangeNeedsTheCallersOwnAddressAndReadableDigests)
 {
     Login ann = m_server.createAccount("ann@example.com", "pw");
