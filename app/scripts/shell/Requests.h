@@ -27,9 +27,9 @@ using ReplyListener = std::function<void(const platform::HttpReply&)>;
 // whichever is named (start-up's first call names GET and goes out as a POST like every other).
 enum class RequestMethod { GET, POST };
 
-// The connection alert after a call's last failed attempt: a call of the player's own shows its own alert;
-// a call that runs behind the screens (the push registration) adds none while another is shown, and the
-// first of the player's calls to fail while it is shown takes it over.
+// The connection alert after a call's last failed attempt. Every call shows its own, but one that runs behind
+// the screens (the push registration) adds none while another is shown, and the first other call to fail
+// while its alert is shown takes that alert over.
 enum class ConnectionAlert { Own, SharedWhileShown };
 
 struct RequestParams {
@@ -64,7 +64,7 @@ private:
     bool handleRelogin(const Call& call, const platform::HttpReply& reply);
 
     struct ShownAlert {
-        // Whether a call of the player's own shows it.
+        // Whether a call other than one behind the screens shows it.
         bool isOwned { false };
         std::vector<std::function<void()>> afterAlert;
     };
