@@ -1,3 +1,5 @@
+#include "LoginHarness.h"
+
 #include "app/scripts/shell/Digest.h"
 
 #include "BuildSettings.h"
@@ -52,6 +54,42 @@ TEST(Digest, PasswordDigestIsExactly1023Rounds)
         EXPECT_NE(digest, c.rounds1024);
         EXPECT_EQ(platform::md5Hex(c.rounds1022), c.rounds1023);
     }
+}
+
+// Values computed independently. The password is hashed as the bytes of its UTF-8 text; with the
+// 11-character salt, 44 and 45 characters are the last that fit one MD5 block and the first that do not.
+TEST(Digest, PasswordsOfEveryKind)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        { "p\u00e4ssw\u00f6rd \u00fc", "de47669340e5f0b87c94bab140f45aa6" },
+        { "\u5bc6\u7801\U0001F511", "f96e13ce5cd64ee7048b62b5c9d8a568" },
+        { "e\u0301", "c3f354c7ab96f276a3e296300567502f" }, // a decomposed accent is not the composed one
+        { "\u00e9", "db8e2825e8e692ec7680ab2d32fe4efd" },
+        { "a b&c=d+e%f\n", "abf9aa96cc55c9dfa77289ab0de58932" },
+        { std::string(44, 'x'), "e3df3caea40206b0bae58e964bfd1748" },
+        { std::string(45, 'x'), "c42174ef2cb9c2665440ac9e5a285fb4" },
+    };
+    for (const auto& [password, digest] : cases)
+        EXPECT_EQ(app::digestPassword(password, "S4LTW9Q2ZKX"), digest) << password;
+}
+
+// What the keyboard types into the password field, letter by letter, is what is digested: a deletion takes
+// the whole last letter, however many bytes it has.
+TEST(Digest, ALoginSendsTheDigestOfThePasswordAsTyped)
+{
+    logintest::LoginApp app;
+    ASSERT_TRUE(app.driver().type("Email", "a@b.com"));
+    ASSERT_TRUE(app.driver().type("Password", ""));
+    for (const char* key : { "p", "\u00e4", "ss", "w", "\u00f6", "r", "d", " ", "\u00fc", "\u20ac" })
+        app.runtime().queueTextInput({ platform::TextInputKind::Text, key });
+    app.runtime().queueTextInput({ platform::TextInputKind::Backspace, "" });
+    app.driver().idle();
+    ASSERT_TRUE(app.driver().tap("Submit"));
+    app.driver().idle();
+    auto bodies = app.bodiesTo("login.php");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].substr(0, bodies[0].find("&key=")),
+        "email=a%40b%2Ecom&password=" + app::digestPassword("p\u00e4ssw\u00f6rd \u00fc"));
 }
 
 TEST(Digest, BuildSaltIsTheDefault)

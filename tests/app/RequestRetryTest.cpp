@@ -4,6 +4,7 @@
 
 #include "app/scripts/shell/RememberedLogin.h"
 #include "app/SceneList.h"
+#include "app/scripts/shell/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,19 @@ using shelltest::ShellHarness;
 constexpr const char* SCRIPT = "http://127.0.0.1:8421/tarrowind/getGames.php";
 
 class EmptyScene final : public platform::Scene { };
+
+// A screen whose spinner turns from the moment it is drawn.
+class SpinningScreen final : public app::Screen {
+public:
+    using app::Screen::Screen;
+    void enter(platform::SceneEvent&) override
+    {
+        beginDrawing();
+        m_listHelper->startSpinner(layer());
+    }
+    void exit(platform::SceneEvent&) override { endDrawing(); }
+    bool spins() const { return listHelper() && listHelper()->spinner() && listHelper()->spinner()->isVisible(); }
+};
 
 // A harness without start-up's own requests: the shell's scenes plus two plain ones, A entered.
 class RequestTest : public ::testing::Test {
@@ -30,6 +44,8 @@ protected:
             context.state().m_url = shelltest::BASE_URL;
             context.runtime().scenes().registerScene("A", [] { return std::make_shared<EmptyScene>(); });
             context.runtime().scenes().registerScene("B", [] { return std::make_shared<EmptyScene>(); });
+            context.runtime().scenes().registerScene("S1", [&context] { return std::make_shared<SpinningScreen>(context); });
+            context.runtime().scenes().registerScene("S2", [&context] { return std::make_shared<SpinningScreen>(context); });
         };
         m_harness = std::make_unique<ShellHarness>(boot);
         m_harness->runtime().gotoScene("A");
@@ -65,6 +81,70 @@ TEST_F(RequestTest, SixFailedAttemptsThenTheAlertAndNoListener)
     EXPECT_TRUE(m_replies.empty());
     ASSERT_EQ(h().runtime().alerts().all().size(), 1u);
     EXPECT_EQ(h().driver().alert()->message, app::CONNECTION_ALERT_TEXT);
+}
+
+// Each call that fails ends in an alert of its own, answered on its own; the spinner stopped is the one of
+// the screen shown when the last attempt failed, whichever screen sent the request.
+TEST_F(RequestTest, CallsFailingTogetherEachAlertAndStopTheSpinnerShownThen)
+{
+    h().runtime().gotoScene("S1");
+    h().driver().idle();
+    send(m_record);
+    send(m_record);
+    h().settle();
+    h().runtime().gotoScene("S2");
+    h().driver().idle();
+    auto shown = [this](const char* name) {
+        return std::dynamic_pointer_cast<SpinningScreen>(h().runtime().scenes().getScene(name));
+    };
+    ASSERT_TRUE(shown("S2")->spins());
+    for (size_t attempt = 0; attempt < 12; ++attempt) {
+        ASSERT_TRUE(h().http().fail(attempt));
+        h().settle();
+    }
+    EXPECT_EQ(h().driver().requests().size(), 12u);
+    EXPECT_FALSE(shown("S2")->spins());
+    EXPECT_TRUE(m_replies.empty());
+    ASSERT_EQ(h().runtime().alerts().all().size(), 2u);
+    for (int alert = 0; alert < 2; ++alert) {
+        ASSERT_TRUE(h().driver().alert());
+        EXPECT_EQ(h().driver().alert()->title, "Alert");
+        EXPECT_EQ(h().driver().alert()->message, "A connection to the game server cannot be made.  Is your internet available?");
+        EXPECT_EQ(h().driver().alert()->buttons, std::vector<std::string> { "OK" });
+        ASSERT_TRUE(h().driver().pressAlert("OK"));
+        h().settle();
+    }
+    EXPECT_FALSE(h().driver().alert());
+    EXPECT_EQ(h().driver().scene(), "S2");
+}
+
+// A call behind the screens (the push registration) failing with one of the player's shows no second
+// alert, whichever of the two fails first; on its own it shows the alert.
+TEST_F(RequestTest, ABackgroundCallFailingWithAnotherSharesItsAlert)
+{
+    app::RequestParams background;
+    background.connectionAlert = app::ConnectionAlert::SharedWhileShown;
+    auto failAll = [this](size_t attempts) {
+        size_t first = h().driver().requests().size() - attempts / 6;
+        for (size_t attempt = 0; attempt < attempts; ++attempt) {
+            ASSERT_TRUE(h().http().fail(first + attempt));
+            h().settle();
+        }
+    };
+    for (bool backgroundFirst : { true, false }) {
+        send(m_record, backgroundFirst ? background : app::RequestParams {});
+        send(m_record, backgroundFirst ? app::RequestParams {} : background);
+        h().settle();
+        failAll(12);
+        EXPECT_EQ(h().runtime().alerts().all().size(), 1u) << backgroundFirst;
+        ASSERT_TRUE(h().driver().pressAlert("OK"));
+        h().settle();
+        EXPECT_FALSE(h().driver().alert()) << backgroundFirst;
+    }
+    send(m_record, background);
+    h().settle();
+    failAll(6);
+    EXPECT_EQ(h().runtime().alerts().all().size(), 1u);
 }
 
 TEST_F(RequestTest, AReplyAfterFiveFailuresReachesTheListenerOnce)

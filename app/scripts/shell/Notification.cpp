@@ -47,7 +47,8 @@ void Notification::registerDevice(AppContext& context)
     std::string url = context.scriptUrl("registerDevice.php");
     if (state.m_analytics)
         state.m_analytics->track(url);
-    context.requests().requestWithRetry(url, RequestMethod::POST, {}, RequestParams { .body = body });
+    context.requests().requestWithRetry(
+        url, RequestMethod::POST, {}, RequestParams { .body = body, .connectionAlert = ConnectionAlert::SharedWhileShown });
 }
 
 }

@@ -14,6 +14,7 @@ struct Requests::Call {
     ReplyListener listener;
     std::function<void()> onFailure;
     std::function<void()> afterAlert;
+    ConnectionAlert connectionAlert { ConnectionAlert::Own };
     // The session the request went with: a refusal of an earlier session says nothing of the current one.
     std::optional<std::string> session;
     int resends { 0 };
@@ -43,6 +44,8 @@ void Requests::requestWithRetry(const std::string& url, RequestMethod, ReplyList
     call->body = bodyText(params);
     call->session = m_context.state().m_session;
     platform::Lifetime lifetime = params ? params->listenerLifetime : platform::Lifetime::Drawing;
+    if (params)
+        call->connectionAlert = params->connectionAlert;
     if (listener)
         call->listener = platform::boundToVisit(m_context.runtime().ownerFor(lifetime), std::move(listener));
     if (params && params->onFailure)
@@ -70,7 +73,7 @@ void Requests::onAttempt(const std::shared_ptr<Call>& call, const platform::Http
         }
         if (call->onFailure)
             call->onFailure();
-        showConnectionAlert(call->afterAlert);
+        showConnectionAlert(call->connectionAlert, call->afterAlert);
         return;
     }
     if (handleRelogin(*call, reply))
@@ -79,23 +82,33 @@ void Requests::onAttempt(const std::shared_ptr<Call>& call, const platform::Http
         call->listener(reply);
 }
 
-void Requests::showConnectionAlert(std::function<void()> afterAlert)
+void Requests::showConnectionAlert(ConnectionAlert kind, std::function<void()> afterAlert)
 {
-    if (afterAlert)
-        m_afterConnectionAlert.push_back(std::move(afterAlert));
     platform::Runtime& runtime = m_context.runtime();
     auto scene = std::dynamic_pointer_cast<Screen>(runtime.scenes().getScene(runtime.scenes().currentSceneName()));
     if (scene && scene->listHelper())
         scene->listHelper()->stopSpinner();
-    // Requests failing together (start-up's and the push registration's without a network) share one alert.
-    for (const platform::AlertInfo& shown : runtime.alerts().all()) {
-        if (shown.title == CONNECTION_ALERT_TITLE && shown.message == CONNECTION_ALERT_TEXT)
-            return;
+    // Starting without a network fails start-up's request and the push registration's together: one alert.
+    std::shared_ptr<ShownAlert> alert;
+    for (const std::shared_ptr<ShownAlert>& shown : m_connectionAlerts) {
+        if (kind == ConnectionAlert::SharedWhileShown || !shown->isOwned) {
+            alert = shown;
+            break;
+        }
     }
-    runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" }, [this](const platform::AlertResult&) {
-        std::vector<std::function<void()>> waiting = std::move(m_afterConnectionAlert);
-        m_afterConnectionAlert.clear();
-        for (auto& run : waiting)
+    bool isNew = !alert;
+    if (isNew) {
+        alert = std::make_shared<ShownAlert>();
+        m_connectionAlerts.push_back(alert);
+    }
+    alert->isOwned = alert->isOwned || kind == ConnectionAlert::Own;
+    if (afterAlert)
+        alert->afterAlert.push_back(std::move(afterAlert));
+    if (!isNew)
+        return;
+    runtime.showAlert(CONNECTION_ALERT_TITLE, CONNECTION_ALERT_TEXT, { "OK" }, [this, alert](const platform::AlertResult&) {
+        std::erase(m_connectionAlerts, alert);
+        for (auto& run : alert->afterAlert)
             run();
     });
 }

@@ -27,6 +27,11 @@ using ReplyListener = std::function<void(const platform::HttpReply&)>;
 // whichever is named (start-up's first call names GET and goes out as a POST like every other).
 enum class RequestMethod { GET, POST };
 
+// The connection alert after a call's last failed attempt. Every call shows its own, but one that runs behind
+// the screens (the push registration) adds none while another is shown, and the first other call to fail
+// while its alert is shown takes that alert over.
+enum class ConnectionAlert { Own, SharedWhileShown };
+
 struct RequestParams {
     std::optional<FormBody> body {};
     // A screen's listener dies with its drawing unless its behaviour asks to outlive it.
@@ -36,6 +41,7 @@ struct RequestParams {
     // Runs, with the listener's lifetime, once the player has answered the connection alert that
     // followed the last failed attempt (start-up tries again from there).
     std::function<void()> afterAlert {};
+    ConnectionAlert connectionAlert { ConnectionAlert::Own };
 };
 
 class Requests {
@@ -53,13 +59,19 @@ private:
     struct Call;
     void send(const std::shared_ptr<Call>& call);
     void onAttempt(const std::shared_ptr<Call>& call, const platform::HttpReply& reply);
-    void showConnectionAlert(std::function<void()> afterAlert);
+    void showConnectionAlert(ConnectionAlert kind, std::function<void()> afterAlert);
     // A refusal asking for a new login is handled here for every screen; true when it was one.
     bool handleRelogin(const Call& call, const platform::HttpReply& reply);
 
+    struct ShownAlert {
+        // Whether a call other than one behind the screens shows it.
+        bool isOwned { false };
+        std::vector<std::function<void()>> afterAlert;
+    };
+
     AppContext& m_context;
-    // What waits for the connection alert shown now: requests failing together share the one alert.
-    std::vector<std::function<void()>> m_afterConnectionAlert;
+    // The connection alerts shown now, oldest first.
+    std::vector<std::shared_ptr<ShownAlert>> m_connectionAlerts;
 };
 
 }
