@@ -4,6 +4,7 @@
 #include "server/store/Dialect.h"
 
 #include <charconv>
+#include <poll.h>
 #include <string_view>
 #include <cstring>
 
@@ -33,6 +34,14 @@ PGconn* connectWithTimeout(const std::string& connectionString)
     const char* const keywords[] = { "connect_timeout", "dbname", nullptr };
     const char* const values[] = { CONNECT_TIMEOUT_SECONDS, connectionString.c_str(), nullptr };
     return PQconnectdbParams(keywords, values, 1);
+}
+
+bool hasInput(int socket)
+{
+    if (socket < 0)
+        return false;
+    pollfd watched { socket, POLLIN, 0 };
+    return poll(&watched, 1, 0) > 0;
 }
 
 std::string errorText(const PGresult* result, PGconn* connection)
@@ -200,6 +209,20 @@ void PostgresEngine::reconnectIfLost()
     if (PQstatus(m_connection) != CONNECTION_OK)
         throw DatabaseError("the PostgreSQL database cannot be reached: " + errorText(nullptr, m_connection));
     PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
+}
+
+void PostgresEngine::reopenIfClosed()
+{
+    if (m_inTransaction)
+        return;
+    // An idle connection hears from the server only when the server is about to close it: a
+    // restart or a termination sends its error and then the end of the stream. Read both now.
+    for (int reads = 0; reads < 8 && PQstatus(m_connection) == CONNECTION_OK && hasInput(PQsocket(m_connection)); ++reads) {
+        if (PQconsumeInput(m_connection) == 0)
+            break;
+        PQisBusy(m_connection); // takes in what came, the error as a notice
+    }
+    reconnectIfLost();
 }
 
 PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)

@@ -3,7 +3,8 @@
 // transactions are READ COMMITTED, serialised by the game's or account's row that each locks
 // first; a deadlock, a serialisation failure or a key another writer inserted first (which the
 // request, run again, then finds) is a RetryableError. A dropped connection fails the request it
-// was serving and is opened again for the next one.
+// was serving and is opened again for the next one; one the server closed between requests (a
+// restart) is opened again before the next request uses it.
 
 #include "server/store/Engine.h"
 
@@ -49,6 +50,7 @@ public:
     void commit() override;
     void rollback() override;
     bool locksRows() const override { return m_inTransaction; }
+    void reopenIfClosed() override;
 
     int schemaVersion() override;
     void setSchemaVersion(int version) override;

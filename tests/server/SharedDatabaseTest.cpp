@@ -1,0 +1,93 @@
+// Several server instances on one PostgreSQL database over time: what one player meets when the
+// requests land on any instance, when the database restarts under them, and when the clock moves.
+
+#include "tests/server/PlayTestSupport.h"
+#include "tests/server/SocialTestSupport.h"
+
+#include "server/store/Database.h"
+
+#include <atomic>
+#include <thread>
+
+namespace servertest {
+namespace {
+
+constexpr int INSTANCES = 3;
+constexpr int REQUESTS_AT_ONCE = 24; // more than an instance's threads, so every connection serves one
+
+class SharedDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TestDatabase::onPostgres())
+            GTEST_SKIP() << "several instances share a PostgreSQL database";
+        for (int i = 0; i < INSTANCES; ++i) {
+            const std::filesystem::path own = m_folder.path() / ("instance" + std::to_string(i));
+            std::filesystem::create_directories(own);
+            m_servers.push_back(std::make_unique<ServerProcess>(own, m_database.location()));
+        }
+    }
+
+    const ServerClient& instance(std::size_t i) const { return m_servers[i % m_servers.size()]->client(); }
+
+    // What a PostgreSQL restart leaves the instances: every connection they hold was closed by the server.
+    void dropEveryConnection()
+    {
+        store::Database admin(m_database.location());
+        const char* const others = "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+        admin.query(std::string("SELECT pg_terminate_backend(pid) ") + others).run();
+        for (int wait = 0; wait < 500; ++wait) {
+            auto left = admin.query(std::string("SELECT COUNT(*) ") + others);
+            if (left.step() && left.integer(0) == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the connections did not end";
+    }
+
+    // The same request sent at once through every instance, many times over; the replies.
+    std::vector<nlohmann::json> atOnce(const std::function<nlohmann::json(const ServerClient&, int)>& request)
+    {
+        std::vector<nlohmann::json> replies(std::size_t(INSTANCES * REQUESTS_AT_ONCE));
+        std::vector<std::thread> senders;
+        for (std::size_t i = 0; i < replies.size(); ++i)
+            senders.emplace_back([&, i] { replies[i] = request(instance(i), int(i)); });
+        for (std::thread& sender : senders)
+            sender.join();
+        return replies;
+    }
+
+    TemporaryFolder m_folder;
+    TestDatabase m_database { m_folder.path() };
+    std::vector<std::unique_ptr<ServerProcess>> m_servers;
+};
+
+TEST_F(SharedDatabaseTest, RequestsRightAfterTheDatabaseDroppedItsConnectionsAreAnswered)
+{
+    const Login ann = instance(0).createGuest();
+    const Login bob = instance(1).createGuest();
+    auto readList = [&](const ServerClient& server, int) {
+        return server.postAs(ann, "getGames.php", { { "playerID", ann.playerID } });
+    };
+    std::atomic<int> sent { 0 };
+    auto sendChat = [&](const ServerClient& server, int i) {
+        ++sent;
+        return server.postAs(ann, "createChat.php",
+            { { "fromPlayerID", ann.playerID }, { "toPlayerID", bob.playerID }, { "messageID", newPlayerID() },
+                { "message", "hello " + std::to_string(i) } });
+    };
+    for (const auto& [what, request] : { std::pair { "reading", std::function(readList) }, std::pair { "writing", std::function(sendChat) } }) {
+        atOnce(request); // every instance's connections are open
+        dropEveryConnection();
+        for (const nlohmann::json& reply : atOnce(request)) {
+            EXPECT_FALSE(reply.is_object() && reply.contains("message") && reply.value("result", true) == false)
+                << what << ": " << reply.dump();
+        }
+    }
+    const nlohmann::json conversation = instance(2).postAs(ann, "getChatBetween.php",
+        { { "fromPlayerID", ann.playerID }, { "toPlayerID", bob.playerID } });
+    EXPECT_EQ(conversation["chat"].size(), std::size_t(sent.load())) << "every message sent was stored once";
+}
+
+}
+}
