@@ -89,5 +89,53 @@ TEST_F(SharedDatabaseTest, RequestsRightAfterTheDatabaseDroppedItsConnectionsAre
     EXPECT_EQ(conversation["chat"].size(), std::size_t(sent.load())) << "every message sent was stored once";
 }
 
+
+// Two server instances in this process on one database (either engine), each with a clock of its own.
+class TwoClocksTest : public ::testing::Test {
+protected:
+    static std::function<void(http::ServerSetup&)> sharing(TestServer& first)
+    {
+        return [&first](http::ServerSetup& setup) { setup.databasePath = first.databasePath(); };
+    }
+
+    TestServer m_first;
+    TestServer m_second { sharing(m_first) };
+};
+
+TEST_F(TwoClocksTest, AConversationReadsInTheOrderItWasSentWhateverTheClocksSay)
+{
+    constexpr std::int64_t NOON = 1615118400; // 2021-03-07 12:00:00 UTC
+    const Login ann = m_first.createGuest();
+    const Login bob = m_second.createGuest();
+    auto send = [](const TestServer& server, const Login& from, const Login& to, const std::string& text) {
+        return server.postAs(from, "createChat.php",
+            { { "fromPlayerID", from.playerID }, { "toPlayerID", to.playerID }, { "messageID", newPlayerID() }, { "message", text } });
+    };
+    m_first.clock().set(NOON);
+    m_second.clock().set(NOON - 20); // behind the first, as after a step back of its clock
+    send(m_first, ann, bob, "Rematch?");
+    send(m_second, bob, ann, "Sure");
+    m_first.clock().set(NOON - 5); // the first's clock steps back too
+    const nlohmann::json read = send(m_first, ann, bob, "Inviting you now");
+
+    std::vector<std::string> texts;
+    for (const auto& message : read["chat"])
+        texts.push_back(message.value("message", ""));
+    EXPECT_EQ(texts, (std::vector<std::string> { "Inviting you now", "Sure", "Rematch?" })) << read.dump();
+
+    // The partner list takes the same order: Bob's latest partner is the one he heard from last.
+    const Login cat = m_second.createGuest();
+    m_second.clock().set(NOON - 60);
+    send(m_second, cat, bob, "Hi Bob");
+    send(m_second, bob, cat, "Hi Cat");
+    const nlohmann::json partners = m_first.postAs(bob, "getChatFriendList.php", { { "playerID", bob.playerID } });
+    ASSERT_EQ(partners.size(), 2u) << partners.dump();
+    EXPECT_EQ(partners[0].value("id", ""), ann.playerID) << "Ann's message is unread";
+    m_first.postAs(bob, "getChatBetween.php", { { "fromPlayerID", bob.playerID }, { "toPlayerID", ann.playerID } });
+    const nlohmann::json afterReading = m_first.postAs(bob, "getChatFriendList.php", { { "playerID", bob.playerID } });
+    ASSERT_EQ(afterReading.size(), 2u) << afterReading.dump();
+    EXPECT_EQ(afterReading[0].value("id", ""), cat.playerID) << afterReading.dump();
+}
+
 }
 }
