@@ -137,5 +137,45 @@ TEST_F(TwoClocksTest, AConversationReadsInTheOrderItWasSentWhateverTheClocksSay)
     EXPECT_EQ(afterReading[0].value("id", ""), cat.playerID) << afterReading.dump();
 }
 
+TEST_F(TwoClocksTest, TwoPlayersAskingForRandomGamesAtOnceGetOneGameWithEachOther)
+{
+    constexpr std::int64_t FIFTEEN_DAYS = 15 * 86400;
+    PlayTable table(m_first);
+    store::Database db(m_first.databasePath());
+    auto openGamesBetween = [&](const Login& a, const Login& b) {
+        auto count = db.query("SELECT COUNT(*) FROM games WHERE status IN ('invited', 'playing') "
+                              "AND ((creator_id = ?1 AND invited_id = ?2) OR (creator_id = ?2 AND invited_id = ?1))",
+            a.playerID, b.playerID);
+        return count.step() ? count.integer(0) : -1;
+    };
+    auto randomGame = [](TestServer& server, const Login& who) {
+        return server.postAs(who, "requestRandomGame.php",
+            { { "playerID", who.playerID }, { "gameID", std::to_string(server.clock().now()) + who.playerID }, { "numPlayers", "2" },
+                { "scoringRules", builtInRules("Fantasy Land", 10) }, { "rounds", "10" } });
+    };
+    for (int trial = 0; trial < 8; ++trial) {
+        // Only these two played in the last fortnight, and they have no open game with each other.
+        for (TestServer* server : { &m_first, &m_second })
+            server->clock().advance(FIFTEEN_DAYS);
+        const Login ann = m_first.createGuest();
+        const Login bob = m_second.createGuest();
+        const std::string played = table.startGame(ann, bob, builtInRules("Default", 1));
+        table.playTurn(ann, played, false);
+        table.playTurn(bob, played, false);
+        m_first.postAs(ann, "declineGame.php", { { "gameID", played }, { "playerID", ann.playerID }, { "quit", "true" } });
+        ASSERT_EQ(openGamesBetween(ann, bob), 0);
+        for (TestServer* server : { &m_first, &m_second })
+            server->clock().advance(1); // a game id of its own
+
+        nlohmann::json annAsked;
+        std::thread asking([&] { annAsked = randomGame(m_first, ann); });
+        const nlohmann::json bobAsked = randomGame(m_second, bob);
+        asking.join();
+        ASSERT_EQ(annAsked["result"], true) << annAsked.dump();
+        ASSERT_EQ(bobAsked["result"], true) << bobAsked.dump();
+        ASSERT_EQ(openGamesBetween(ann, bob), 1) << "trial " << trial << ": the other asker plays the computer";
+    }
+}
+
 }
 }
