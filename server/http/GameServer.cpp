@@ -192,10 +192,7 @@ HttpResponse GameServer::answerScript(const std::string& name, const std::string
     Reply reply;
     try {
         RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log };
-        reply = store::withRetries([&] {
-            context.db.reopenIfClosed();
-            return m_setup.scripts.at(name)(form, context);
-        });
+        reply = store::withRetries([&] { return m_setup.scripts.at(name)(form, context); });
     } catch (const Refusal& refused) {
         reply = refused.reply();
     } catch (const std::exception& failure) {
@@ -211,10 +208,7 @@ HttpResponse GameServer::answerPage(const std::string& name, const PageRequest& 
     Page page;
     try {
         RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log };
-        page = store::withRetries([&] {
-            context.db.reopenIfClosed();
-            return m_setup.pages.at(name)(pageRequest, context);
-        });
+        page = store::withRetries([&] { return m_setup.pages.at(name)(pageRequest, context); });
     } catch (const std::exception& failure) {
         m_log.error(name, failure.what());
         page = htmlPage(500, "Tarrowind", FAILED);

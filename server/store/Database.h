@@ -127,8 +127,6 @@ public:
 
     EngineKind kind() const { return m_engine->kind(); }
     bool isUsable() const { return m_engine->isUsable(); }
-    // Call between requests, outside any transaction; see Engine::reopenIfClosed.
-    void reopenIfClosed() { m_engine->reopenIfClosed(); }
     Engine& engine() { return *m_engine; }
 
 private:

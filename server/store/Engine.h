@@ -63,10 +63,6 @@ public:
 
     // False once the connection is lost for good; the owner then opens a new one.
     virtual bool isUsable() const { return true; }
-
-    // Between requests: a connection that the database server has closed meanwhile (its restart)
-    // is opened again now, so that the next request does not fail on it.
-    virtual void reopenIfClosed() { }
 };
 
 }

@@ -4,7 +4,8 @@
 #include "server/store/Dialect.h"
 
 #include <charconv>
-#include <poll.h>
+#include <chrono>
+#include <thread>
 #include <string_view>
 #include <cstring>
 
@@ -22,6 +23,12 @@ constexpr const char* SCHEMA_LOCK = "7254190331";
 const char* const SERIALISATION_FAILURE = "40001";
 const char* const DEADLOCK = "40P01";
 const char* const UNIQUE_VIOLATION = "23505";
+// The class of "the server is shutting down or starting up".
+const char* const OPERATOR_INTERVENTION = "57P";
+
+// How long a request waits for a database that went away (a restart) to take connections again.
+constexpr auto RECONNECT_WAIT = std::chrono::seconds(5);
+constexpr auto RECONNECT_PAUSE = std::chrono::milliseconds(50);
 
 void ignoreNotice(void*, const char*) { }
 
@@ -34,14 +41,6 @@ PGconn* connectWithTimeout(const std::string& connectionString)
     const char* const keywords[] = { "connect_timeout", "dbname", nullptr };
     const char* const values[] = { CONNECT_TIMEOUT_SECONDS, connectionString.c_str(), nullptr };
     return PQconnectdbParams(keywords, values, 1);
-}
-
-bool hasInput(int socket)
-{
-    if (socket < 0)
-        return false;
-    pollfd watched { socket, POLLIN, 0 };
-    return poll(&watched, 1, 0) > 0;
 }
 
 std::string errorText(const PGresult* result, PGconn* connection)
@@ -205,24 +204,16 @@ void PostgresEngine::reconnectIfLost()
     if (PQstatus(m_connection) == CONNECTION_OK)
         return;
     m_prepared.clear();
+    // A restart refuses connections for a moment; the request waits that out rather than failing.
+    const auto giveUp = std::chrono::steady_clock::now() + RECONNECT_WAIT;
     PQreset(m_connection);
+    while (PQstatus(m_connection) != CONNECTION_OK && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(RECONNECT_PAUSE);
+        PQreset(m_connection);
+    }
     if (PQstatus(m_connection) != CONNECTION_OK)
         throw DatabaseError("the PostgreSQL database cannot be reached: " + errorText(nullptr, m_connection));
     PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
-}
-
-void PostgresEngine::reopenIfClosed()
-{
-    if (m_inTransaction)
-        return;
-    // An idle connection hears from the server only when the server is about to close it: a
-    // restart or a termination sends its error and then the end of the stream. Read both now.
-    for (int reads = 0; reads < 8 && PQstatus(m_connection) == CONNECTION_OK && hasInput(PQsocket(m_connection)); ++reads) {
-        if (PQconsumeInput(m_connection) == 0)
-            break;
-        PQisBusy(m_connection); // takes in what came, the error as a notice
-    }
-    reconnectIfLost();
 }
 
 PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
@@ -239,6 +230,12 @@ PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
     const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     std::string message = what + ": " + errorText(raw, m_connection);
     if (state && (std::strcmp(state, SERIALISATION_FAILURE) == 0 || std::strcmp(state, DEADLOCK) == 0))
+        throw RetryableError(message);
+    // The connection went (the server restarts) before the request's commit was sent: nothing of the
+    // request was kept, so it runs again from its start on a new connection. A commit that got no
+    // answer may have been kept, so that request fails.
+    const bool lost = PQstatus(m_connection) != CONNECTION_OK || (state && std::strncmp(state, OPERATOR_INTERVENTION, 3) == 0);
+    if (lost && !m_committing)
         throw RetryableError(message);
     // Two writers creating the same row (a game id, a message id, an address): the second, run
     // again, finds the first's row and answers as a repeat does.
@@ -291,7 +288,15 @@ void PostgresEngine::begin()
 
 void PostgresEngine::commit()
 {
-    PostgresResult result = plain("COMMIT", "commit");
+    m_committing = true;
+    PostgresResult result;
+    try {
+        result = plain("COMMIT", "commit");
+    } catch (...) {
+        m_committing = false;
+        throw;
+    }
+    m_committing = false;
     m_inTransaction = false;
     // COMMIT of a transaction that a failed statement ended answers ROLLBACK, not an error.
     if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)

@@ -4,9 +4,13 @@
 #include "tests/server/PlayTestSupport.h"
 #include "tests/server/SocialTestSupport.h"
 
+#include "server/accounts/Crypto.h"
 #include "server/store/Database.h"
+#include "tests/support/TestRelay.h"
 
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace servertest {
@@ -175,6 +179,92 @@ TEST_F(TwoClocksTest, TwoPlayersAskingForRandomGamesAtOnceGetOneGameWithEachOthe
         ASSERT_EQ(bobAsked["result"], true) << bobAsked.dump();
         ASSERT_EQ(openGamesBetween(ann, bob), 1) << "trial " << trial << ": the other asker plays the computer";
     }
+}
+
+// A PostgreSQL cluster of the test's own, which it may restart without disturbing other tests.
+class OwnCluster {
+public:
+    OwnCluster() { m_location = run("start"); }
+    ~OwnCluster() { run("stop"); }
+    OwnCluster(const OwnCluster&) = delete;
+    OwnCluster& operator=(const OwnCluster&) = delete;
+
+    const std::string& location() const { return m_location; }
+    void restart() { run("restart"); }
+
+private:
+    std::string run(const std::string& action)
+    {
+        const std::string command = testsupport::sourceDir() + "/tests/server/pg_cluster.sh " + action + " " + m_folder.string();
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe))
+                out += buffer;
+            EXPECT_EQ(pclose(pipe), 0) << command;
+        }
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    std::filesystem::path m_folder { "/tmp/pg-test-" + accounts::randomHex(6) };
+    std::string m_location;
+};
+
+TEST(DatabaseRestart, PlayersThroughThreeInstancesMeetNoFailureWhilePostgresRestarts)
+{
+    if (!TestDatabase::onPostgres())
+        GTEST_SKIP() << "several instances share a PostgreSQL database";
+    OwnCluster cluster;
+    ASSERT_FALSE(cluster.location().empty());
+    TemporaryFolder folder;
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    for (int i = 0; i < INSTANCES; ++i) {
+        std::filesystem::create_directories(folder.path() / std::to_string(i));
+        servers.push_back(std::make_unique<ServerProcess>(folder.path() / std::to_string(i), cluster.location()));
+    }
+    const Login ann = servers[0]->client().createGuest();
+    const Login bob = servers[1]->client().createGuest();
+
+    // Ann writes to Bob and reads her games, each request through the next instance, until told to stop.
+    std::atomic<bool> stopping { false };
+    std::atomic<int> acknowledged { 0 };
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    std::vector<std::thread> players;
+    for (int p = 0; p < 6; ++p) {
+        players.emplace_back([&, p] {
+            for (std::size_t n = std::size_t(p); !stopping; ++n) {
+                const ServerClient& server = servers[n % servers.size()]->client();
+                const nlohmann::json read = server.postAs(ann, "getGames.php", { { "playerID", ann.playerID } });
+                const nlohmann::json sent = server.postAs(ann, "createChat.php",
+                    { { "fromPlayerID", ann.playerID }, { "toPlayerID", bob.playerID }, { "messageID", newPlayerID() },
+                        { "message", "message " + std::to_string(n) } });
+                if (sent.contains("chat"))
+                    ++acknowledged;
+                for (const nlohmann::json* reply : { &read, &sent }) {
+                    if (!reply->is_array() && !reply->contains("chat")) {
+                        std::lock_guard lock(failuresMutex);
+                        failures.push_back(reply->dump());
+                    }
+                }
+            }
+        });
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cluster.restart();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    stopping = true;
+    for (std::thread& player : players)
+        player.join();
+
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
+    const nlohmann::json conversation = servers[2]->client().postAs(ann, "getChatBetween.php",
+        { { "fromPlayerID", ann.playerID }, { "toPlayerID", bob.playerID } });
+    EXPECT_EQ(conversation["chat"].size(), std::size_t(acknowledged.load())) << "every message acknowledged is stored once";
 }
 
 }
