@@ -181,6 +181,22 @@ TEST_F(TwoClocksTest, TwoPlayersAskingForRandomGamesAtOnceGetOneGameWithEachOthe
     }
 }
 
+TEST_F(TwoClocksTest, WrongPasswordsSpreadOverInstancesCountTogether)
+{
+    const std::string locked = "Too many wrong passwords were tried for this address.  Please try again in 15 minutes.";
+    m_first.createAccount("ann@example.com", "right");
+    m_second.clock().set(m_first.clock().now());
+    TestServer* const both[] = { &m_first, &m_second };
+    for (int guess = 0; guess < 5; ++guess)
+        EXPECT_EQ(both[guess % 2]->logIn("ann@example.com", "guess")["result"], false) << guess;
+    for (TestServer* server : both)
+        EXPECT_EQ(server->logIn("ann@example.com", "right").value("message", ""), locked);
+    for (TestServer* server : both)
+        server->clock().advance(15 * 60);
+    for (TestServer* server : both)
+        EXPECT_EQ(server->logIn("ann@example.com", "right")["result"], true);
+}
+
 // A PostgreSQL cluster of the test's own, which it may restart without disturbing other tests.
 class OwnCluster {
 public:
