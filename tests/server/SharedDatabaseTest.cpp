@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -195,6 +197,59 @@ TEST_F(TwoClocksTest, WrongPasswordsSpreadOverInstancesCountTogether)
         server->clock().advance(15 * 60);
     for (TestServer* server : both)
         EXPECT_EQ(server->logIn("ann@example.com", "right")["result"], true);
+}
+
+TEST_F(TwoClocksTest, TurnsAgainstTheComputerSentThroughBothInstancesAtOnceArePlayedOnce)
+{
+    const std::string COMPUTER = "computer";
+    constexpr int ROUNDS = 2;
+    PlayTable table(m_first);
+    const Login ann = m_first.createGuest();
+    const std::string gameID = table.newGameID(ann);
+    ASSERT_EQ(table.createGame(ann, COMPUTER, builtInRules("Default", ROUNDS), gameID)["result"], true);
+    // Each request goes through both instances at once, as a resend that overtook the first copy.
+    auto throughBoth = [&](const std::string& script, const Fields& fields) {
+        nlohmann::json second;
+        std::thread other([&] { second = m_second.postAs(ann, script, fields); });
+        nlohmann::json first = m_first.postAs(ann, script, fields);
+        other.join();
+        return std::pair { first, second };
+    };
+    std::map<int, std::multiset<std::string>> placed;
+    for (int requests = 0; requests < 40; ++requests) {
+        const nlohmann::json state = table.state(ann, gameID, 1000);
+        const int round = roundOf(state);
+        if (gameState(state) == "gameDone")
+            break;
+        if (gameState(state) == "roundDone") {
+            const auto [first, second] = throughBoth("dealNewRound.php",
+                { { "gameID", gameID }, { "playerID", ann.playerID }, { "roundID", std::to_string(round) } });
+            EXPECT_EQ(roundOf(first), round + 1) << first.dump();
+            EXPECT_EQ(roundOf(second), round + 1) << second.dump();
+            continue;
+        }
+        ASSERT_EQ(whoseTurn(state), ann.playerID);
+        const Turn turn = plainTurn(handIn(state, ann.playerID), false);
+        const auto [first, second] = throughBoth("updateRound.php",
+            { { "gameID", gameID }, { "playerID", ann.playerID }, { "gameData", submittedGameData(state, ann.playerID, turn) },
+                { "roundID", std::to_string(round) } });
+        ASSERT_EQ(first["result"], 1) << first.dump();
+        ASSERT_EQ(second["result"], 1) << second.dump();
+        for (const auto& row : turn.added)
+            placed[round].insert(row.begin(), row.end());
+    }
+    for (int round = 1; round <= ROUNDS; ++round) {
+        const nlohmann::json seen = table.state(ann, gameID, round);
+        std::multiset<std::string> own;
+        for (const auto& row : handIn(seen, ann.playerID).rows)
+            own.insert(row.begin(), row.end());
+        EXPECT_EQ(own, placed[round]) << "round " << round;
+        std::size_t computer = 0;
+        for (const auto& row : handIn(seen, COMPUTER).rows)
+            computer += row.size();
+        EXPECT_EQ(computer, 13u) << "round " << round;
+    }
+    EXPECT_EQ(gameState(table.state(ann, gameID, ROUNDS)), "gameDone");
 }
 
 // A PostgreSQL cluster of the test's own, which it may restart without disturbing other tests.
