@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace servertest {
@@ -94,7 +94,6 @@ TEST_F(SharedDatabaseTest, RequestsRightAfterTheDatabaseDroppedItsConnectionsAre
         { { "fromPlayerID", ann.playerID }, { "toPlayerID", bob.playerID } });
     EXPECT_EQ(conversation["chat"].size(), std::size_t(sent.load())) << "every message sent was stored once";
 }
-
 
 // Two server instances in this process on one database (either engine), each with a clock of its own.
 class TwoClocksTest : public ::testing::Test {
