@@ -5,8 +5,14 @@
 #include "tests/server/SocialTestSupport.h"
 
 #include "server/accounts/Crypto.h"
+#include "server/accounts/MailSender.h"
 #include "server/store/Database.h"
 #include "tests/support/TestRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -20,6 +26,21 @@ namespace {
 
 constexpr int INSTANCES = 3;
 constexpr int REQUESTS_AT_ONCE = 24; // more than an instance's threads, so every connection serves one
+
+// What a PostgreSQL restart leaves the servers of a database: every connection they held was closed.
+void endConnectionsTo(const std::string& location)
+{
+    store::Database admin(location);
+    const char* const others = "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+    admin.query(std::string("SELECT pg_terminate_backend(pid) ") + others).run();
+    for (int wait = 0; wait < 500; ++wait) {
+        auto left = admin.query(std::string("SELECT COUNT(*) ") + others);
+        if (left.step() && left.integer(0) == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the connections did not end";
+}
 
 class SharedDatabaseTest : public ::testing::Test {
 protected:
@@ -36,20 +57,7 @@ protected:
 
     const ServerClient& instance(std::size_t i) const { return m_servers[i % m_servers.size()]->client(); }
 
-    // What a PostgreSQL restart leaves the instances: every connection they hold was closed by the server.
-    void dropEveryConnection()
-    {
-        store::Database admin(m_database.location());
-        const char* const others = "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
-        admin.query(std::string("SELECT pg_terminate_backend(pid) ") + others).run();
-        for (int wait = 0; wait < 500; ++wait) {
-            auto left = admin.query(std::string("SELECT COUNT(*) ") + others);
-            if (left.step() && left.integer(0) == 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the connections did not end";
-    }
+    void dropEveryConnection() { endConnectionsTo(m_database.location()); }
 
     // The same request sent at once through every instance, many times over; the replies.
     std::vector<nlohmann::json> atOnce(const std::function<nlohmann::json(const ServerClient&, int)>& request)
@@ -335,6 +343,103 @@ TEST(DatabaseRestart, PlayersThroughThreeInstancesMeetNoFailureWhilePostgresRest
     const nlohmann::json conversation = servers[2]->client().postAs(ann, "getChatBetween.php",
         { { "fromPlayerID", ann.playerID }, { "toPlayerID", bob.playerID } });
     EXPECT_EQ(conversation["chat"].size(), std::size_t(acknowledged.load())) << "every message acknowledged is stored once";
+}
+
+// A mail relay on loopback that speaks just enough SMTP and runs `beforeAccepting` once each
+// message has arrived, before it answers that it took it.
+class HoldingRelay {
+public:
+    explicit HoldingRelay(std::function<void()> beforeAccepting) : m_beforeAccepting(std::move(beforeAccepting))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 4);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~HoldingRelay()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    HoldingRelay(const HoldingRelay&) = delete;
+    HoldingRelay& operator=(const HoldingRelay&) = delete;
+
+    std::string url() const { return "smtp://127.0.0.1:" + std::to_string(m_port); }
+    int taken() const { return m_taken; }
+
+private:
+    void serve()
+    {
+        for (int client; (client = accept(m_listener, nullptr, nullptr)) >= 0; close(client))
+            converse(client);
+    }
+
+    void converse(int client)
+    {
+        auto say = [&](const std::string& line) { return send(client, line.data(), line.size(), MSG_NOSIGNAL) > 0; };
+        std::string in;
+        bool inMessage = false;
+        say("220 relay\r\n");
+        for (char buffer[4096];;) {
+            const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return;
+            in.append(buffer, std::size_t(got));
+            for (std::size_t end; (end = in.find(inMessage ? "\r\n.\r\n" : "\r\n")) != std::string::npos;) {
+                const std::string command = in.substr(0, 4);
+                in.erase(0, end + (inMessage ? 5 : 2));
+                if (inMessage) {
+                    inMessage = false;
+                    m_beforeAccepting();
+                    ++m_taken;
+                    say("250 taken\r\n");
+                } else if (command == "DATA") {
+                    inMessage = true;
+                    say("354 go on\r\n");
+                } else if (command == "QUIT") {
+                    say("221 bye\r\n");
+                    return;
+                } else {
+                    say("250 relay\r\n");
+                }
+            }
+        }
+    }
+
+    std::function<void()> m_beforeAccepting;
+    int m_listener { -1 };
+    int m_port { 0 };
+    std::atomic<int> m_taken { 0 };
+    std::thread m_thread;
+};
+
+TEST(MailOverRestart, AMailTheRelayTookWhileTheDatabaseRestartedIsMarkedSentAndNotSentAgain)
+{
+    if (!TestDatabase::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only";
+    std::string location;
+    HoldingRelay relay([&] { endConnectionsTo(location); });
+    TestServer server([&](http::ServerSetup& setup) {
+        setup.config.smtp.url = relay.url();
+        setup.config.smtp.from = "Tarrowind <noreply@tarrowind.example>";
+    });
+    location = server.databasePath();
+    ASSERT_EQ(server.requestAccount(newPlayerID(), "ann@example.com", "pw")["result"], true);
+    std::ostringstream log;
+    accounts::MailSender sender(location, server.config(), [&] { return server.clock().now(); }, log);
+
+    EXPECT_NO_THROW(EXPECT_EQ(sender.sendDue(), 1));
+    EXPECT_TRUE(server.outbox().at(0).sentAt) << log.str();
+    server.clock().advance(accounts::CLAIM_SECONDS + 1);
+    EXPECT_NO_THROW(sender.sendDue());
+    EXPECT_EQ(relay.taken(), 1) << "sent twice";
 }
 
 }
