@@ -32,6 +32,23 @@ constexpr auto RECONNECT_PAUSE = std::chrono::milliseconds(50);
 
 void ignoreNotice(void*, const char*) { }
 
+// A transaction of this server waits between its statements only for its own computing. One left open
+// by an instance that vanished (its host lost, its network cut) would hold its game's or account's row,
+// and so every request after it, until TCP gives up hours later: unless the database, its roles or the
+// connection string set a limit of their own, the database ends such a transaction after 10 seconds.
+void limitIdleTransactions(PGconn* connection)
+{
+    PQclear(PQexec(connection, "SELECT set_config('idle_in_transaction_session_timeout', '10s', false) "
+                               "WHERE current_setting('idle_in_transaction_session_timeout') = '0'"));
+}
+
+// What every new connection is given.
+void prepareConnection(PGconn* connection)
+{
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    limitIdleTransactions(connection);
+}
+
 // libpq waits for ever on a server that takes the connection and never answers; the connection
 // string's own connect_timeout, when it has one, wins over this.
 constexpr const char* CONNECT_TIMEOUT_SECONDS = "10";
@@ -186,7 +203,7 @@ PostgresEngine::PostgresEngine(const std::string& connectionString)
         PQfinish(m_connection);
         throw DatabaseError("cannot connect to the PostgreSQL database: " + message);
     }
-    PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
+    prepareConnection(m_connection);
 }
 
 PostgresEngine::~PostgresEngine()
@@ -213,7 +230,7 @@ void PostgresEngine::reconnectIfLost()
     }
     if (PQstatus(m_connection) != CONNECTION_OK)
         throw DatabaseError("the PostgreSQL database cannot be reached: " + errorText(nullptr, m_connection));
-    PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
+    prepareConnection(m_connection);
 }
 
 PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)

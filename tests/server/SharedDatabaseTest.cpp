@@ -259,6 +259,25 @@ TEST_F(TwoClocksTest, TurnsAgainstTheComputerSentThroughBothInstancesAtOnceArePl
     EXPECT_EQ(gameState(table.state(ann, gameID, ROUNDS)), "gameDone");
 }
 
+TEST_F(TwoClocksTest, AGameLockedByAnInstanceThatVanishedInTheMiddleOfAWriteIsFreedSoon)
+{
+    if (!TestDatabase::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only";
+    PlayTable table(m_first);
+    const Login ann = m_first.createGuest();
+    const Login bob = m_first.createGuest();
+    const std::string gameID = table.startGame(ann, bob, builtInRules("Default", 1));
+    // An instance whose host went away while it wrote this game: its connection holds the game's row
+    // and will never say another word (nor close, until TCP gives up hours later).
+    store::Database vanished(m_first.databasePath());
+    auto held = std::make_unique<store::Transaction>(vanished);
+    vanished.lockRow("games", "game_id", gameID);
+
+    const nlohmann::json turn = PlayTable(m_second).playTurn(ann, gameID, false);
+    EXPECT_EQ(turn.is_discarded() ? nlohmann::json("no answer in the client's 30 seconds") : turn["result"], 1);
+    held.reset();
+}
+
 // A PostgreSQL cluster of the test's own, which it may restart without disturbing other tests.
 class OwnCluster {
 public:
