@@ -5,9 +5,9 @@
 
 #include <charconv>
 #include <chrono>
-#include <thread>
 #include <string_view>
 #include <cstring>
+#include <thread>
 
 namespace store {
 
@@ -248,9 +248,10 @@ PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
     std::string message = what + ": " + errorText(raw, m_connection);
     if (state && (std::strcmp(state, SERIALISATION_FAILURE) == 0 || std::strcmp(state, DEADLOCK) == 0))
         throw RetryableError(message);
-    // The connection went (the server restarts) before the request's commit was sent: nothing of the
-    // request was kept, so it runs again from its start on a new connection. A commit that got no
-    // answer may have been kept, so that request fails.
+    // The connection went (the server restarts) before the request's commit was sent: its transaction
+    // was not kept, so the request runs again from its start on a new connection (the few writes made
+    // outside a transaction are ones that may be repeated). A commit that got no answer may have been
+    // kept, so that request fails.
     const bool lost = PQstatus(m_connection) != CONNECTION_OK || (state && std::strncmp(state, OPERATOR_INTERVENTION, 3) == 0);
     if (lost && !m_committing)
         throw RetryableError(message);
