@@ -2,6 +2,7 @@
 
 #include "server/accounts/Outbox.h"
 #include "server/store/Database.h"
+#include "server/store/Retry.h"
 
 #include <chrono>
 
@@ -49,13 +50,15 @@ int MailSender::sendDue()
         if (!mail)
             continue;
         std::string refusal = m_relay.deliver(*mail, now);
+        // The outcome is recorded even when the database restarted meanwhile: a mail the relay took and
+        // that stays unmarked would be sent again once its claim runs out.
         if (refusal.empty()) {
-            outbox.markSent(*mail, m_clock());
+            store::withRetries([&] { outbox.markSent(*mail, m_clock()); });
             ++sent;
             m_log << "mail #" << mail->id << " handed to the relay" << std::endl;
         } else {
             std::int64_t retryAt = m_clock() + retryDelay(m_settings, mail->attempts + 1);
-            outbox.markFailed(*mail, retryAt, refusal);
+            store::withRetries([&] { outbox.markFailed(*mail, retryAt, refusal); });
             m_log << "mail #" << mail->id << " kept, next try at " << formatUtc(retryAt) << ": " << refusal << std::endl;
         }
     }

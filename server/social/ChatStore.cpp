@@ -28,9 +28,10 @@ void ChatStore::markRead(const std::string& readerID, const std::string& partner
 
 nlohmann::ordered_json ChatStore::conversation(const std::string& playerID, const std::string& partnerID)
 {
+    // In the order stored, not by the times: the clocks of several instances may disagree, or step back.
     auto statement = m_db.query("SELECT from_id, sent_at, message FROM chat_messages "
                                 "WHERE (from_id = ?1 AND to_id = ?2) OR (from_id = ?2 AND to_id = ?1) "
-                                "ORDER BY sent_at DESC, sequence DESC",
+                                "ORDER BY sequence DESC",
         playerID, partnerID);
     auto messages = nlohmann::ordered_json::array();
     while (statement.step()) {
@@ -49,14 +50,13 @@ nlohmann::ordered_json ChatStore::friendList(const std::string& playerID)
         WITH partners AS (
             SELECT CASE WHEN from_id = ?1 THEN to_id ELSE from_id END AS partner_id,
                    SUM(CASE WHEN to_id = ?1 AND read_at IS NULL THEN 1 ELSE 0 END) AS unread,
-                   MAX(sent_at) AS latest_at,
                    MAX(sequence) AS latest
             FROM chat_messages
             WHERE from_id = ?1 OR to_id = ?1
             GROUP BY partner_id)
         SELECT a.player_id, a.alias, a.avatar, p.unread
         FROM partners p JOIN accounts a ON a.player_id = p.partner_id
-        ORDER BY p.unread > 0 DESC, p.latest_at DESC, p.latest DESC)sql",
+        ORDER BY p.unread > 0 DESC, p.latest DESC)sql",
         playerID);
     auto friends = nlohmann::ordered_json::array();
     while (statement.step()) {

@@ -4,8 +4,10 @@
 #include "server/store/Dialect.h"
 
 #include <charconv>
+#include <chrono>
 #include <string_view>
 #include <cstring>
+#include <thread>
 
 namespace store {
 
@@ -21,8 +23,31 @@ constexpr const char* SCHEMA_LOCK = "7254190331";
 const char* const SERIALISATION_FAILURE = "40001";
 const char* const DEADLOCK = "40P01";
 const char* const UNIQUE_VIOLATION = "23505";
+// The class of "the server is shutting down or starting up".
+const char* const OPERATOR_INTERVENTION = "57P";
+
+// How long a request waits for a database that went away (a restart) to take connections again.
+constexpr auto RECONNECT_WAIT = std::chrono::seconds(5);
+constexpr auto RECONNECT_PAUSE = std::chrono::milliseconds(50);
 
 void ignoreNotice(void*, const char*) { }
+
+// A transaction of this server waits between its statements only for its own computing. One left open
+// by an instance that vanished (its host lost, its network cut) would hold its game's or account's row,
+// and so every request after it, until TCP gives up hours later: unless the database, its roles or the
+// connection string set a limit of their own, the database ends such a transaction after 10 seconds.
+void limitIdleTransactions(PGconn* connection)
+{
+    PQclear(PQexec(connection, "SELECT set_config('idle_in_transaction_session_timeout', '10s', false) "
+                               "WHERE current_setting('idle_in_transaction_session_timeout') = '0'"));
+}
+
+// What every new connection is given.
+void prepareConnection(PGconn* connection)
+{
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    limitIdleTransactions(connection);
+}
 
 // libpq waits for ever on a server that takes the connection and never answers; the connection
 // string's own connect_timeout, when it has one, wins over this.
@@ -178,7 +203,7 @@ PostgresEngine::PostgresEngine(const std::string& connectionString)
         PQfinish(m_connection);
         throw DatabaseError("cannot connect to the PostgreSQL database: " + message);
     }
-    PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
+    prepareConnection(m_connection);
 }
 
 PostgresEngine::~PostgresEngine()
@@ -196,10 +221,16 @@ void PostgresEngine::reconnectIfLost()
     if (PQstatus(m_connection) == CONNECTION_OK)
         return;
     m_prepared.clear();
+    // A restart refuses connections for a moment; the request waits that out rather than failing.
+    const auto giveUp = std::chrono::steady_clock::now() + RECONNECT_WAIT;
     PQreset(m_connection);
+    while (PQstatus(m_connection) != CONNECTION_OK && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(RECONNECT_PAUSE);
+        PQreset(m_connection);
+    }
     if (PQstatus(m_connection) != CONNECTION_OK)
         throw DatabaseError("the PostgreSQL database cannot be reached: " + errorText(nullptr, m_connection));
-    PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
+    prepareConnection(m_connection);
 }
 
 PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
@@ -216,6 +247,13 @@ PostgresResult PostgresEngine::checked(PGresult* raw, const std::string& what)
     const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     std::string message = what + ": " + errorText(raw, m_connection);
     if (state && (std::strcmp(state, SERIALISATION_FAILURE) == 0 || std::strcmp(state, DEADLOCK) == 0))
+        throw RetryableError(message);
+    // The connection went (the server restarts) before the request's commit was sent: its transaction
+    // was not kept, so the request runs again from its start on a new connection (the few writes made
+    // outside a transaction are ones that may be repeated). A commit that got no answer may have been
+    // kept, so that request fails.
+    const bool lost = PQstatus(m_connection) != CONNECTION_OK || (state && std::strncmp(state, OPERATOR_INTERVENTION, 3) == 0);
+    if (lost && !m_committing)
         throw RetryableError(message);
     // Two writers creating the same row (a game id, a message id, an address): the second, run
     // again, finds the first's row and answers as a repeat does.
@@ -268,7 +306,15 @@ void PostgresEngine::begin()
 
 void PostgresEngine::commit()
 {
-    PostgresResult result = plain("COMMIT", "commit");
+    m_committing = true;
+    PostgresResult result;
+    try {
+        result = plain("COMMIT", "commit");
+    } catch (...) {
+        m_committing = false;
+        throw;
+    }
+    m_committing = false;
     m_inTransaction = false;
     // COMMIT of a transaction that a failed statement ended answers ROLLBACK, not an error.
     if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)

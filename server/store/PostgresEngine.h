@@ -2,8 +2,9 @@
 // PostgreSQL through libpq: one connection, statements prepared once per connection. Write
 // transactions are READ COMMITTED, serialised by the game's or account's row that each locks
 // first; a deadlock, a serialisation failure or a key another writer inserted first (which the
-// request, run again, then finds) is a RetryableError. A dropped connection fails the request it
-// was serving and is opened again for the next one.
+// request, run again, then finds) is a RetryableError. A connection lost before the request's
+// commit was sent (the server restarts) is a RetryableError too: the request runs again on a new
+// connection, which waits a moment for a restarting server.
 
 #include "server/store/Engine.h"
 
@@ -65,6 +66,7 @@ private:
 
     PGconn* m_connection { nullptr };
     bool m_inTransaction { false };
+    bool m_committing { false };
     std::int64_t m_changes { 0 };
     // Prepared statement names on the current connection, by SQL and parameter kinds.
     std::map<std::string, std::string> m_prepared;

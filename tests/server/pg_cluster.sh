@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A throw-away PostgreSQL cluster for tests and benchmarks: pg_cluster.sh start|stop FOLDER [durable]
+# A throw-away PostgreSQL cluster for tests and benchmarks: pg_cluster.sh start|stop|restart FOLDER [durable]
 # Listens only on a socket in FOLDER; the superuser is "tarrowind", trusted without a password.
 # PostgreSQL refuses to run as root, so as root the cluster runs as the user "nobody".
 set -euo pipefail
 
-action=${1:?usage: pg_cluster.sh start|stop FOLDER [durable]}
-folder=${2:?usage: pg_cluster.sh start|stop FOLDER [durable]}
+action=${1:?usage: pg_cluster.sh start|stop|restart FOLDER [durable]}
+folder=${2:?usage: pg_cluster.sh start|stop|restart FOLDER [durable]}
 durable=${3:-}
 folder=$(realpath -m "$folder")
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -43,12 +43,17 @@ case "$action" in
       || { cat "$folder/server.log" >&2; exit 1; }
     echo "postgresql:///postgres?host=$folder&user=tarrowind"
     ;;
+  restart)
+    # A fast shutdown, as an operator's restart does: every session is ended, then the same data comes back.
+    as_owner "$bin/pg_ctl" -D "$folder/data" -m fast -w -t 60 restart >/dev/null \
+      || { cat "$folder/server.log" >&2; exit 1; }
+    ;;
   stop)
     stop_cluster
     rm -rf "$folder"
     ;;
   *)
-    echo "usage: pg_cluster.sh start|stop FOLDER [durable]" >&2
+    echo "usage: pg_cluster.sh start|stop|restart FOLDER [durable]" >&2
     exit 2
     ;;
 esac
