@@ -1,6 +1,7 @@
 #include "server/http/Config.h"
 
 #include "BuildSettings.h"
+#include "server/http/ClientAddress.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,20 @@ int wholeNumber(const Json& value, const std::string& key, int low, int high)
     if (!value.is_number_integer() || value < low || value > high)
         throw badKey(key, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     return value.get<int>();
+}
+
+std::vector<std::string> addresses(const Json& value, const std::string& key)
+{
+    if (!value.is_array())
+        throw badKey(key, "must be a list of IP addresses");
+    std::vector<std::string> listed;
+    for (const Json& item : value) {
+        std::optional<std::string> address = item.is_string() ? canonicalAddress(item.get<std::string>()) : std::nullopt;
+        if (!address)
+            throw badKey(key, "must be a list of IP addresses, not " + item.dump());
+        listed.push_back(*address);
+    }
+    return listed;
 }
 
 bool truth(const Json& value, const std::string& key)
@@ -154,6 +169,7 @@ Config parseConfig(const std::string& text)
             { "tlsCertificate", [&](auto& key, auto& value) { config.tlsCertificate = http::text(value, key); } },
             { "tlsKey", [&](auto& key, auto& value) { config.tlsKey = http::text(value, key); } },
             { "smtp", [&](auto&, auto& value) { config.smtp = parseSmtp(value); } },
+            { "trustedProxies", [&](auto& key, auto& value) { config.trustedProxies = addresses(value, key); } },
         });
     if (!config.baseUrl.empty() && !isLinkBase(config.baseUrl))
         throw badKey("baseUrl", "must be an http:// or https:// address without blanks");

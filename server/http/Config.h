@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace http {
 
@@ -43,6 +44,8 @@ struct Config {
     int sessionExpiryDays { 90 };   // a session unused this long is refused
     std::string tlsCertificate;   // PEM files for HTTPS; plain HTTP without them
     std::string tlsKey;
+    // Front ends (load balancers, HTTPS proxies) whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
 };
 
 // Reads and checks the file; throws ConfigError naming what is wrong.

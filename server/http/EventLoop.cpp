@@ -1,5 +1,6 @@
 #include "server/http/EventLoop.h"
 
+#include "server/http/ClientAddress.h"
 #include "server/http/RequestReader.h"
 #include "server/http/WorkerPool.h"
 
@@ -47,6 +48,7 @@ struct EventLoop::Connection {
     bool headOnly { false };
     size_t served { 0 };
     Clocked::time_point deadline;
+    std::string peer;
 };
 
 EventLoop::EventLoop(const FrontSettings& settings, int listenFd, WorkerPool& workers, const CutOffListener& onCutOff)
@@ -134,7 +136,9 @@ void EventLoop::watchListener(bool on)
 void EventLoop::accept()
 {
     for (;;) {
-        int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage address {};
+        socklen_t addressSize = sizeof address;
+        int fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&address), &addressSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: let the waiting connections be until some close.
@@ -148,6 +152,7 @@ void EventLoop::accept()
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         auto connection = std::make_unique<Connection>();
         connection->id = m_nextId++;
+        connection->peer = socketAddress(address);
         connection->stream = m_settings.tls ? m_settings.tls->accept(fd) : std::make_unique<Stream>(fd);
         if (!connection->stream)
             continue;
@@ -255,6 +260,7 @@ bool EventLoop::feedRequest(Connection& connection)
 void EventLoop::dispatch(Connection& connection)
 {
     HttpRequest request = connection.reader.take();
+    request.peer = connection.peer;
     connection.headOnly = request.method == "HEAD";
     connection.closeAfterReply = request.failure != 0 || !request.wantsKeepAlive() || ++connection.served >= m_settings.keepAliveRequests;
     connection.phase = Connection::Phase::Busy;

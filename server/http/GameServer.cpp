@@ -1,6 +1,7 @@
 #include "server/http/GameServer.h"
 #include "server/http/ServerOptions.h"
 
+#include "server/http/ClientAddress.h"
 #include "server/http/Guard.h"
 #include "server/store/Migrations.h"
 #include "server/store/Retry.h"
@@ -177,12 +178,13 @@ HttpResponse GameServer::answerNamed(const HttpRequest& request, const std::stri
         status = 400;
         return json(status, refusal(UNREADABLE));
     }
+    const std::string client = clientAddress(request, m_setup.config.trustedProxies);
     if (isPost && m_setup.scripts.count(name))
-        return answerScript(name, request.body, status);
-    return answerPage(name, { isPost ? "POST" : "GET", Form::decode(isPost ? request.body : request.query) }, status);
+        return answerScript(name, request.body, client, status);
+    return answerPage(name, { isPost ? "POST" : "GET", Form::decode(isPost ? request.body : request.query) }, client, status);
 }
 
-HttpResponse GameServer::answerScript(const std::string& name, const std::string& body, int& status)
+HttpResponse GameServer::answerScript(const std::string& name, const std::string& body, const std::string& client, int& status)
 {
     Form form = Form::decode(body);
     if (!hasRequestKey(form, m_setup.config)) {
@@ -191,7 +193,7 @@ HttpResponse GameServer::answerScript(const std::string& name, const std::string
     }
     Reply reply;
     try {
-        RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log };
+        RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log, client };
         reply = store::withRetries([&] { return m_setup.scripts.at(name)(form, context); });
     } catch (const Refusal& refused) {
         reply = refused.reply();
@@ -203,11 +205,11 @@ HttpResponse GameServer::answerScript(const std::string& name, const std::string
     return json(status, reply);
 }
 
-HttpResponse GameServer::answerPage(const std::string& name, const PageRequest& pageRequest, int& status)
+HttpResponse GameServer::answerPage(const std::string& name, const PageRequest& pageRequest, const std::string& client, int& status)
 {
     Page page;
     try {
-        RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log };
+        RequestContext context { m_connections.forThisThread(), m_clock, m_setup.config, m_log, client };
         page = store::withRetries([&] { return m_setup.pages.at(name)(pageRequest, context); });
     } catch (const std::exception& failure) {
         m_log.error(name, failure.what());

@@ -53,8 +53,8 @@ public:
 private:
     HttpResponse answer(const HttpRequest& request);
     HttpResponse answerNamed(const HttpRequest& request, const std::string& name, int& status);
-    HttpResponse answerScript(const std::string& name, const std::string& body, int& status);
-    HttpResponse answerPage(const std::string& name, const PageRequest& pageRequest, int& status);
+    HttpResponse answerScript(const std::string& name, const std::string& body, const std::string& client, int& status);
+    HttpResponse answerPage(const std::string& name, const PageRequest& pageRequest, const std::string& client, int& status);
 
     ServerSetup m_setup;
     SystemClock m_systemClock;

@@ -17,6 +17,7 @@ struct HttpRequest {
     std::string query;   // as sent, after the "?"
     int minorVersion { 1 };
     std::vector<std::pair<std::string, std::string>> headers;   // names in lower case
+    std::string peer;    // the address the connection came from, without its port
     std::string body;
     // The body was longer than MAX_BODY: it was read to its end but not kept.
     bool bodyTooLarge { false };

@@ -16,7 +16,7 @@ struct RequestContext {
     const Clock& clock;
     const Config& config;   // baseUrl is always set here
     RequestLog& log;
-    std::string peer {};   // the client's address as the front saw it
+    std::string peer {};   // the client's address (see clientAddress); empty when not known
 
     std::int64_t now() const { return clock.now(); }
 };

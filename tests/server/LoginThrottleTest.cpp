@@ -1,7 +1,11 @@
 // Password guesses: limited per e-mail address and per client address over every way of signing in,
 // and an address no account has answers after the same work as one that exists.
 
+#include "tests/server/RawHttp.h"
 #include "tests/server/ServerFixture.h"
+
+#include "BuildSettings.h"
+#include "server/http/ClientAddress.h"
 
 #include "server/accounts/AccountScripts.h"
 
@@ -90,6 +94,79 @@ TEST(LoginThrottleByClient, OneClientAddressMayFailTwentyTimesOverAnyAddresses)
     EXPECT_EQ(logIn("198.51.100.2", "ann@example.com", "right")["result"], true);
     server.clock().advance(15 * 60);
     EXPECT_EQ(logIn("203.0.113.7", "ann@example.com", "right")["result"], true);
+}
+
+// A login sent straight to the front, as a client or a front end before the server would send it.
+json logInThroughFront(const TestServer& server, const std::string& email, const std::string& password,
+    const std::string& forwardedFor = "")
+{
+    const std::string body = formBody({ { "email", email }, { "password", server.digest(password) },
+        { "key", server.config().requestKey }, { "version", std::to_string(buildsettings::VERSION) } });
+    RawConnection connection(server.port());
+    connection.send("POST /tarrowind/login.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        + (forwardedFor.empty() ? "" : "X-Forwarded-For: " + forwardedFor + "\r\n")
+        + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\n\r\n" + body);
+    std::optional<RawReply> reply = connection.reply();
+    return reply ? json::parse(reply->body, nullptr, false) : json();
+}
+
+const char* const FROM_YOUR_NETWORK
+    = "Too many wrong passwords were tried from your network.  Please try again in 15 minutes.";
+
+TEST(LoginThrottleByClient, TheFrontCountsTheConnectionsAddressAndIgnoresAForwardedOneFromAnUntrustedClient)
+{
+    TestServer server;
+    server.createAccount("ann@example.com", "right");
+    for (int guess = 0; guess < 20; ++guess) {
+        // A client naming a new address each time in the header it may write itself.
+        const std::string spoofed = "203.0.113." + std::to_string(guess + 1);
+        EXPECT_EQ(logInThroughFront(server, "user" + std::to_string(guess) + "@example.com", "guess", spoofed), WRONG);
+    }
+    EXPECT_EQ(logInThroughFront(server, "ann@example.com", "right", "198.51.100.2")["message"], FROM_YOUR_NETWORK);
+}
+
+TEST(LoginThrottleByClient, BehindATrustedFrontEndEachForwardedClientIsCountedApart)
+{
+    TestServer server([](http::ServerSetup& setup) { setup.config.trustedProxies = { "127.0.0.1" }; });
+    server.createAccount("ann@example.com", "right");
+    // What a client wrote in the header before the front end added its address does not count.
+    for (int guess = 0; guess < 20; ++guess)
+        EXPECT_EQ(logInThroughFront(server, "user" + std::to_string(guess) + "@example.com", "guess",
+                      "10.9.9." + std::to_string(guess) + ", 203.0.113.7"),
+            WRONG);
+    EXPECT_EQ(logInThroughFront(server, "ann@example.com", "right", "203.0.113.7")["message"], FROM_YOUR_NETWORK);
+    EXPECT_EQ(logInThroughFront(server, "ann@example.com", "right", "198.51.100.2")["result"], true);
+}
+
+TEST(ClientAddress, IsTheConnectionsUnlessATrustedFrontEndNamesAnother)
+{
+    struct Case {
+        const char* peer;
+        std::vector<const char*> forwardedFor; // one header each
+        std::vector<std::string> trusted;
+        const char* client;
+    };
+    const std::vector<Case> cases {
+        { "192.0.2.1", {}, {}, "192.0.2.1" },
+        { "192.0.2.1", { "203.0.113.7" }, {}, "192.0.2.1" },
+        { "10.0.0.5", { "203.0.113.7" }, { "10.0.0.5" }, "203.0.113.7" },
+        { "10.0.0.5", { "1.1.1.1, 203.0.113.7" }, { "10.0.0.5" }, "203.0.113.7" },
+        { "10.0.0.5", { "203.0.113.7 ,10.0.0.6" }, { "10.0.0.5", "10.0.0.6" }, "203.0.113.7" },
+        { "10.0.0.5", { "203.0.113.7", "10.0.0.6" }, { "10.0.0.5", "10.0.0.6" }, "203.0.113.7" },
+        { "10.0.0.5", { "not an address" }, { "10.0.0.5" }, "10.0.0.5" },
+        { "10.0.0.5", {}, { "10.0.0.5" }, "10.0.0.5" },
+        { "10.0.0.5", { "::ffff:203.0.113.7" }, { "10.0.0.5" }, "203.0.113.7" },
+        { "10.0.0.5", { "2001:DB8::1" }, { "10.0.0.5" }, "2001:db8::1" },
+    };
+    for (const Case& each : cases) {
+        http::HttpRequest request;
+        request.peer = each.peer;
+        for (const char* header : each.forwardedFor)
+            request.headers.emplace_back("x-forwarded-for", header);
+        EXPECT_EQ(http::clientAddress(request, each.trusted), each.client)
+            << each.peer << " " << (each.forwardedFor.empty() ? "" : each.forwardedFor.back());
+    }
 }
 
 // Wrong passwords for an address that exists and for addresses that do not, with enough PBKDF2 work to

@@ -57,6 +57,9 @@ TEST(ServerConfig, AcceptsCommentsAndDefaultsWhatItDoesNotSet)
     EXPECT_FALSE(config.smtp.startTls);
     EXPECT_EQ(config.smtp.retrySeconds, 60);
     EXPECT_EQ(config.smtp.maxRetrySeconds, 3600);
+    EXPECT_TRUE(config.trustedProxies.empty());
+    EXPECT_EQ(http::parseConfig(R"({"requestKey":"K","passwordSalt":"S","trustedProxies":["10.0.0.5","::ffff:10.0.0.6"]})").trustedProxies,
+        (std::vector<std::string> { "10.0.0.5", "10.0.0.6" }));
 }
 
 TEST(ServerConfig, RefusesABadFileNamingTheKeyAndTheReason)
@@ -90,6 +93,8 @@ TEST(ServerConfig, RefusesABadFileNamingTheKeyAndTheReason)
              { "{" + base + R"(,"smtp":{"url":"smtp://x","from":"a@b","retrySeconds":0}})", R"(config key "smtp.retrySeconds": must be a whole number from 1 to 86400)" },
              { "{" + base + R"(,"smtp":{"url":"smtp://x","from":"a@b","retrySeconds":60,"maxRetrySeconds":30}})",
                  R"(config key "smtp.maxRetrySeconds": must not be below smtp.retrySeconds)" },
+             { "{" + base + R"(,"trustedProxies":"10.0.0.5"})", R"(config key "trustedProxies": must be a list of IP addresses)" },
+             { "{" + base + R"(,"trustedProxies":["10.0.0.5","lb.example"]})", R"(config key "trustedProxies": must be a list of IP addresses, not "lb.example")" },
          }) {
         try {
             http::parseConfig(c.body);
