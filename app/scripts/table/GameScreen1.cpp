@@ -107,6 +107,8 @@ void GameScreen1::initialize(const std::optional<std::string>& gameID, const nlo
     m_roundID = round;
     m_drawn->m_dealtCards = std::make_unique<DealtCards>(runtime, m_drawn->m_measurements, *m_drawn->m_deckImages, layer());
     m_drawn->m_dealtCards->onPlacementChanged = [this] { showHideButtons(); };
+    // Every drawing lies on the grey, also one a turn's or a deal's reply makes in place of the last.
+    drawBackground(layer(), TABLE_GREY)->setName("background");
 }
 
 void GameScreen1::calculateMeasurements()
@@ -122,7 +124,6 @@ void GameScreen1::calculateMeasurements()
 void GameScreen1::drawScreen(const std::optional<std::string>& gameID, const nlohmann::json& round)
 {
     initialize(gameID, round);
-    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     if (!m_gameID || !roundNumber(m_roundID)) {
         drawUnusableReply(UNUSABLE_TEXT);
@@ -673,7 +674,6 @@ void GameScreen1::transitionToNextGame()
         return;
     }
     initialize(std::nullopt, nlohmann::json());
-    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
     m_listHelper->startSpinner(layer());
@@ -750,11 +750,32 @@ void GameScreen1::createMenu()
         button->setPosition(right - chrome.menuWidth, bottom + static_cast<double>(k) * height);
         button->onPress = [action = entries[k].action](const platform::ButtonEvent&) { action(); };
         m_drawn->m_menu->insert(button);
-        if (std::string(entries[k].label) == "Chat") {
-            m_listHelper->drawChatNotifier(m_drawn->m_menu, right - 4, bottom + static_cast<double>(k) * height + 4,
-                platform::ReferencePoint::TopRight, unreadCount());
-        }
+        if (std::string(entries[k].label) == "Chat")
+            drawMenuBadge(look, right, bottom + static_cast<double>(k) * height);
     }
+}
+
+// The Chat entry's badge, 4 pixels in from the entry's top-right corner. Where the table's text size makes it
+// reach over the entry's label (a tablet's short entries, a count of three digits), it is drawn smaller
+// about that corner, so the label stays clear.
+void GameScreen1::drawMenuBadge(const platform::ImageButtonOptions& entry, double right, double top)
+{
+    int count = unreadCount();
+    if (count <= 0)
+        return;
+    platform::Display& display = m_context.runtime().display();
+    auto badge = display.newGroup(m_drawn->m_menu);
+    m_listHelper->drawChatNotifier(badge, right - 4, top + 4, platform::ReferencePoint::TopRight, count);
+    auto label = display.newText(nullptr, { .text = entry.label, .font = entry.font, .fontSize = entry.fontSize });
+    double labelRight = right - entry.width / 2 + label->width() / 2;
+    platform::Bounds drawn = badge->localContentBounds();
+    double room = drawn.right - labelRight - 0.1 * entry.height;
+    if (drawn.width() <= room)
+        return;
+    badge->setReferencePoint(platform::ReferencePoint::TopRight);
+    badge->setPosition(drawn.right, drawn.top);
+    double scale = std::max(room, 0.4 * drawn.width()) / drawn.width();
+    badge->setScale(scale, scale);
 }
 
 void GameScreen1::hideMenu()

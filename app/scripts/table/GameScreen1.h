@@ -24,6 +24,7 @@
 
 namespace platform {
 class ImageButton;
+struct ImageButtonOptions;
 class Text;
 }
 
@@ -115,6 +116,7 @@ private:
     void loadNewGames();
     void onMore();
     void createMenu();
+    void drawMenuBadge(const platform::ImageButtonOptions& entry, double right, double top);
     void hideMenu();
     void onGiveUp();
     void onResign();
