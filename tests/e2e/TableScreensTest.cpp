@@ -129,6 +129,13 @@ TEST_P(TableScreens, TheRoundsThatATurnOrADealAnswersWithLieOnTheTablesGrey)
     a.playTurn();
     ASSERT_EQ(a.whoseTurn(), bob.playerID);
     EXPECT_TRUE(a.isShown("It is "));
+    // A name too long for its line is cut, but the line still says whose turn it is.
+    std::string dump = a.driver().dump();
+    size_t turn = dump.find("'s turn.\" ");
+    ASSERT_NE(turn, std::string::npos) << dump;
+    std::string line = dump.substr(dump.rfind('\n', turn) + 1, dump.find('\n', turn) - dump.rfind('\n', turn) - 1);
+    EXPECT_FALSE(line.ends_with(" cut")) << line;
+    EXPECT_NE(line.find("\"" + realdata::ALIAS_CHINESE.substr(0, 9)), std::string::npos) << line;
     expectOnGrey(a, "after-turn");
 
     App* last = nullptr;

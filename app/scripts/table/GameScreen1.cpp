@@ -323,11 +323,12 @@ void GameScreen1::drawMyTurn()
 void GameScreen1::drawRoundDoneLabels(const std::string& id)
 {
     auto [first, second] = turnLines(aliasOf(id));
-    drawMultiLineLabel(first, second, platform::WHITE);
+    drawMultiLineLabel(first, second, platform::WHITE, std::string(TURN_HEAD).size(), std::string(TURN_TAIL).size());
     drawOtherPlayersCards(id);
 }
 
-void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour)
+void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour,
+    size_t firstHead, size_t secondTail)
 {
     const TableMeasurements& m = m_drawn->m_measurements;
     for (const char* name : { "line1", "line2" }) {
@@ -342,12 +343,20 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
     // sides so that they stay centred.
     double side = std::max(m.nextButton.x + m.nextButton.width, m.dealtCardsWidth(dealtCardsAtRight())) + 0.25 * m.chipSize;
-    platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
+    platform::TextOptions line { .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
         .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
-    auto line1 = display.newText(layer(), line);
+    // A name too long for the line is cut; the words around it ("It is ", "'s turn.") stay whole.
+    auto fitted = [&](const std::string& text, size_t head, size_t tail) {
+        line.text = cutKeeping(text, head, tail, [&](const std::string& candidate) {
+            platform::TextOptions probe = line;
+            probe.text = candidate;
+            return !display.newText(nullptr, probe)->isCut();
+        });
+        return display.newText(layer(), line);
+    };
+    auto line1 = fitted(first, firstHead, 0);
     line1->setPosition(m.contentWidth / 2, m.dealButton.y - 0.75 * m.fontSize);
-    line.text = second;
-    auto line2 = display.newText(layer(), line);
+    auto line2 = fitted(second, 0, secondTail);
     line2->setPosition(m.contentWidth / 2, line1->y() + 2 * m.fontSize);
     m_drawn->m_displayObjects["line1"] = line1;
     m_drawn->m_displayObjects["line2"] = line2;

@@ -82,7 +82,8 @@ private:
     void drawBoards();
     void drawMyTurn();
     void drawRoundDoneLabels(const std::string& playerID);
-    void drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour);
+    void drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour,
+        size_t firstHead = 0, size_t secondTail = 0);
     size_t dealtCardsAtRight() const;
     void keepHintsClearOf(std::vector<std::shared_ptr<platform::DisplayObject>> objects);
     void drawOtherPlayersCards(const std::string& playerID);
