@@ -4,6 +4,7 @@
 
 #include "TableHarness.h"
 #include "RealData.h"
+#include "tests/server/PlayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -159,5 +160,40 @@ TEST_P(TableScreens, TheRoundsThatATurnOrADealAnswersWithLieOnTheTablesGrey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TableScreens, ::testing::Values("phone", "tablet", "android"));
+
+
+// Rules of a hundred points a row and a hundred for the scoop: every chip of a scored round holds three
+// digits or more, and the round's totals reach four hundred.
+TEST(TableChips, ThreeDigitScoresFitTheirChipsOnEveryDevice)
+{
+    Server server(7);
+    Player ann = server.createGuest(realdata::ALIAS_LATIN);
+    Player bob = server.createGuest(realdata::ALIAS_CHINESE);
+    nlohmann::json rules = nlohmann::json::parse(tabletest::builtInRules("Default", 3));
+    rules["m_win"] = 100;
+    rules["m_scoop"] = 100;
+    std::string gameID = server.startGame(ann, bob, rules.dump());
+    servertest::PlayTable play(server);
+    nlohmann::json scored = play.playRound({ ann.playerID, ann.session, "", "" }, { bob.playerID, bob.session, "", "" }, gameID, false);
+    nlohmann::json detail = nlohmann::json::parse(scored.value("scoreDetail", "{}"));
+    ASSERT_GE(std::abs(detail[ann.playerID].value("roundFinal", 0)), 100) << "this deck scores big: " << detail.dump();
+    for (const char* device : { "phone", "tablet", "android" }) {
+        App a(server, ann, device);
+        a.openGame(gameID, 1);
+        ASSERT_EQ(a.whoseTurn(), "roundDone");
+        for (const char* total : { "-400", "400", "-300", "300", "-100", "100" }) {
+            for (const auto& found : a.driver().findAll(total)) {
+                if (auto* text = dynamic_cast<platform::Text*>(found.object.get())) {
+                    EXPECT_FALSE(text->isCut()) << device << " " << total;
+                }
+            }
+        }
+        std::string problems;
+        for (const auto& problem : a.driver().layoutProblems())
+            problems += "\n  " + problem;
+        EXPECT_TRUE(problems.empty()) << device << ":" << problems;
+        a.driver().screenshot(tabletest::artifact(std::string("tablechips-") + device + ".png"));
+    }
+}
 
 }
