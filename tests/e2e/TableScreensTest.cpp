@@ -5,6 +5,7 @@
 #include "TableHarness.h"
 #include "RealData.h"
 #include "tests/server/PlayTestSupport.h"
+#include "app/scripts/table/TableBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,58 @@ TEST(TableChips, ThreeDigitScoresFitTheirChipsOnEveryDevice)
             problems += "\n  " + problem;
         EXPECT_TRUE(problems.empty()) << device << ":" << problems;
         a.driver().screenshot(tabletest::artifact(std::string("tablechips-") + device + ".png"));
+    }
+}
+
+
+// The rules' three icons stand in the bottom-right corner; the opponent's chips or dealt cards there move
+// them left, but never under the opponent's rows, which lie above them.
+TEST(TableIcons, TheVariantIconsKeepClearOfTheOpponentsRowsAndChips)
+{
+    Server server(1); // a deck on which the opponent wins rows and so has chips on every row
+    Player ann = server.createGuest(realdata::ALIAS_LATIN);
+    Player bob = server.createGuest(realdata::ALIAS_CHINESE);
+    nlohmann::json rules = nlohmann::json::parse(tabletest::builtInRules("Pineapple", 3));
+    rules["m_jokers"] = true;
+    rules["m_fantasyLand"] = true;
+    std::string scored = server.startGame(ann, bob, rules.dump());
+    servertest::PlayTable play(server);
+    play.playRound({ ann.playerID, ann.session, "", "" }, { bob.playerID, bob.session, "", "" }, scored, true);
+    server.clock().advance(60);
+    std::string theirTurn = server.startGame(ann, bob, rules.dump());
+    play.playTurn({ ann.playerID, ann.session, "", "" }, theirTurn, true);
+    play.playTurn({ bob.playerID, bob.session, "", "" }, theirTurn, true);
+    play.playTurn({ ann.playerID, ann.session, "", "" }, theirTurn, true);
+    for (const char* device : { "phone", "tablet", "android" }) {
+        for (const auto& [gameID, state] : { std::pair { scored, "scored" }, std::pair { theirTurn, "their-turn" } }) {
+            App a(server, ann, device);
+            a.openGame(gameID, 1);
+            const app::TarrowindHand* theirs = a.table()->game()->getPlayerHand(bob.playerID);
+            ASSERT_TRUE(theirs);
+            std::vector<platform::Bounds> covered;
+            for (int row : { app::TarrowindHand::SHORT, app::TarrowindHand::MIDDLE, app::TarrowindHand::LONG })
+                for (const std::string& code : *theirs->getHand(row))
+                    covered.push_back(a.driver().find(code)->bounds);
+            for (const char* chip : { "images/standard_chip.png", "images/royalty_chip.png", "images/green_chip.png", "images/red_chip.png" })
+                for (const auto& found : a.driver().findAll(chip))
+                    covered.push_back(found.bounds);
+            for (const auto& found : a.driver().findAll("BB"))
+                covered.push_back(found.bounds);
+            platform::Size content = a.driver().runtime().contentSize();
+            for (const char* icon : { app::PINEAPPLE_ICON, app::FANTASY_LAND_ICON, app::JOKER_ICON }) {
+                // The joker's card is drawn from the joker icon's picture too: the icon is the one named so.
+                std::optional<platform::FoundObject> shown;
+                for (const auto& found : a.driver().findAll(icon))
+                    shown = found.name == icon ? found : shown;
+                ASSERT_TRUE(shown && shown->isVisible) << device << " " << state << " " << icon;
+                platform::Bounds b = shown->bounds;
+                EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= content.width && b.bottom <= content.height) << device << " " << state << " " << icon;
+                for (const platform::Bounds& c : covered)
+                    EXPECT_FALSE(b.left < c.right && c.left < b.right && b.top < c.bottom && c.top < b.bottom)
+                        << device << " " << state << ": " << icon << " under a card or chip at " << c.left << "," << c.top;
+            }
+            a.driver().screenshot(tabletest::artifact(std::string("tableicons-") + device + "-" + state + ".png"));
+        }
     }
 }
 

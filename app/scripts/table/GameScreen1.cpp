@@ -246,6 +246,7 @@ void GameScreen1::layoutObjects()
     }
     if (isPineappleGame() && myHand() && myHand()->getNumberOfPlayableCards() != 5)
         m_drawn->m_dealtCards->drawPineappleDiscard();
+    keepHintsClearOfTheOpponentsRows();
     drawButtons();
     showHideButtons();
     m_listHelper->titleBarToFront();
@@ -387,6 +388,35 @@ void GameScreen1::keepHintsClearOf(std::vector<std::shared_ptr<platform::Display
         if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
             icons.setX(icons.x() - (a.right - b.left) - 5);
     }
+}
+
+// Moved left, the icons may reach the opponent's rows, which are drawn above them: then they are drawn
+// smaller in the room left beside the rows, or where that is too little (the chips of a scored round fill
+// the corner), they stand at the right edge just above the opponent's board.
+void GameScreen1::keepHintsClearOfTheOpponentsRows()
+{
+    auto hints = m_drawn->m_displayObjects.find("scoringHints");
+    auto board = m_drawn->m_playerGroups.find(m_drawn->m_opponentID);
+    auto* icons = hints == m_drawn->m_displayObjects.end() ? nullptr : dynamic_cast<platform::Group*>(hints->second.get());
+    if (!icons || icons->numChildren() == 0 || board == m_drawn->m_playerGroups.end())
+        return;
+    const TableMeasurements& m = m_drawn->m_measurements;
+    const double rowsRight = board->second->contentBounds().left + m.card.width + 4 * (m.cardSpacing.width + 2);
+    platform::Bounds shown = icons->contentBounds();
+    if (shown.left >= rowsRight + 5)
+        return;
+    const double room = shown.right - rowsRight - 5;
+    double scale = room / shown.width();
+    double right = shown.right;
+    double bottom = shown.bottom;
+    if (scale < 0.4) {
+        scale = 1;
+        right = m.contentWidth - 5;
+        bottom = board->second->contentBounds().top - 5;
+    }
+    platform::Bounds own = icons->localContentBounds();
+    icons->setScale(scale, scale);
+    icons->setPosition(right - scale * own.right, bottom - scale * own.bottom);
 }
 
 void GameScreen1::drawGameDoneLabels()

@@ -86,6 +86,7 @@ private:
         size_t firstHead = 0, size_t secondTail = 0);
     size_t dealtCardsAtRight() const;
     void keepHintsClearOf(std::vector<std::shared_ptr<platform::DisplayObject>> objects);
+    void keepHintsClearOfTheOpponentsRows();
     void drawOtherPlayersCards(const std::string& playerID);
     void drawGameDoneLabels();
     void drawButtons();
