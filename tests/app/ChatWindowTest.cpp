@@ -98,6 +98,31 @@ TEST(ChatWindow, ShowsNothingUntilTheConversationArrivesThenBothSides)
     app.screenshot("chat-window-phone.png");
 }
 
+// A message wrapped at its box's width has a bubble wider than the box: bubble and pointer still keep on
+// the screen, on either side and on every device.
+TEST(ChatWindow, ALongMessagesBubbleAndPointerStayOnTheScreen)
+{
+    const std::string longText = "A long message that runs over several lines of its bubble, the way players write when the "
+                                 "game is close and the last round decides it all.";
+    for (const char* device : { "phone", "tablet", "android" }) {
+        SideApp app(device);
+        app.open(app::CHAT_WINDOW_SCENE, { { "chatPlayerID", PARTNER }, { "alias", "Marigold" } });
+        app.answer("getChatBetween.php", conversation({ { PARTNER, longText }, { sidetest::PLAYER, longText } }));
+        double width = app.runtime().contentSize().width;
+        for (const char* picture : { "images/chat_arrow.png", "images/chat_arrow_right.png" }) {
+            auto pointer = app.driver().find(picture);
+            ASSERT_TRUE(pointer) << picture;
+            EXPECT_GE(pointer->bounds.left, 0) << device << " " << picture;
+            EXPECT_LE(pointer->bounds.right, width) << device << " " << picture;
+        }
+        for (const auto& message : app.driver().findAll(longText)) {
+            EXPECT_GE(message.bounds.left, 0) << device;
+            EXPECT_LE(message.bounds.right, width) << device;
+        }
+        app.screenshot(std::string("chat-window-long-") + device + ".png");
+    }
+}
+
 TEST(ChatWindow, SendingPutsTheMessageOnOneLineUnderANewIdAndRedrawsFromTheReply)
 {
     Opened opened;

@@ -27,6 +27,27 @@ TEST(TableTexts, TurnLinesCutTheAliasAfterItsFirstWord)
     }
 }
 
+TEST(TableTexts, ALongNameIsCutBetweenTheWordsAroundIt)
+{
+    // Fits: at most `room` bytes; "…" takes three.
+    const struct {
+        std::string text;
+        size_t head, tail, room;
+        std::string shown;
+    } cases[] = {
+        { "Bob's turn.", 0, 8, 20, "Bob's turn." },
+        { "Wolfeschlegelsteinhausenberge's turn.", 0, 8, 20, "Wolfeschl\u2026's turn." },
+        { "It is Wolfeschlegelsteinhausenberge", 6, 0, 12, "It is Wol\u2026" },
+        { "Ann Lee Smith's turn.", 0, 8, 15, "Ann\u2026's turn." }, // no blank before the cut
+        { "\u5f20\u4f1f\u7684\u724c's turn.", 0, 8, 18, "\u5f20\u4f1f\u2026's turn." }, // whole characters only
+        { "Wolfeschlegelsteinhausenberge's turn.", 0, 8, 5, "\u2026's turn." }, // nothing fits: the words still stay
+    };
+    for (const auto& row : cases) {
+        std::string shown = app::cutKeeping(row.text, row.head, row.tail, [&](const std::string& t) { return t.size() <= row.room; });
+        EXPECT_EQ(shown, row.shown) << row.text;
+    }
+}
+
 TEST(TableTexts, NumbersAndRoundsAreWrittenInTheirShortestForm)
 {
     EXPECT_EQ(app::shortestNumber(-3), "-3");

@@ -134,10 +134,11 @@ inline void registerStandIns(platform::Runtime& runtime)
 // One player's app, offscreen, on the real HTTP client.
 class App {
 public:
-    App(const Server& server, const Player& player)
+    App(const Server& server, const Player& player, const std::string& device = "phone")
         : m_player(player)
     {
         platform::DriverOptions options;
+        options.device = device;
         options.http = std::make_shared<platform::CurlHttpClient>(std::make_shared<platform::Logger>(false));
         options.startUp = [this, url = server.baseUrl()](platform::Runtime& runtime) {
             app::AppConfig config = app::defaultConfig();

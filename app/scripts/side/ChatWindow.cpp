@@ -294,7 +294,13 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
                                              .maxWidth = box.width });
     double textWidth = box.width > 0 ? box.width : text->width();
     double textHeight = text->height();
+    auto pointer = display.newImage(content, own ? "images/chat_arrow_right.png" : "images/chat_arrow.png");
     double left = own ? x - textWidth : x;
+    // The bubble is wider than its text and the pointer stands outside it: a message as wide as its box
+    // moves in from its side until both keep on the screen.
+    double reach = 0.025 * textWidth + pointer->width() - SIDE_MARGIN;
+    if (reach > 0)
+        left += own ? -reach : reach;
     double centerX = left + 0.5 * textWidth;
     double centerY = y + 0.5 * textHeight;
 
@@ -302,7 +308,7 @@ void ChatWindow::drawMessage(const nlohmann::json& message, double& y)
     bubble->setFillColour(BUBBLE_GREY);
     bubble->setPosition(centerX, centerY);
 
-    auto pointer = display.newImage(content, own ? "images/chat_arrow_right.png" : "images/chat_arrow.png");
+    pointer->toFront();
     pointer->setReferencePoint(own ? platform::ReferencePoint::CenterLeft : platform::ReferencePoint::CenterRight);
     pointer->setPosition(own ? platform::getRight(*bubble) : platform::getLeft(*bubble), centerY);
 

@@ -107,6 +107,8 @@ void GameScreen1::initialize(const std::optional<std::string>& gameID, const nlo
     m_roundID = round;
     m_drawn->m_dealtCards = std::make_unique<DealtCards>(runtime, m_drawn->m_measurements, *m_drawn->m_deckImages, layer());
     m_drawn->m_dealtCards->onPlacementChanged = [this] { showHideButtons(); };
+    // Every drawing lies on the grey, also one a turn's or a deal's reply makes in place of the last.
+    drawBackground(layer(), TABLE_GREY)->setName("background");
 }
 
 void GameScreen1::calculateMeasurements()
@@ -122,7 +124,6 @@ void GameScreen1::calculateMeasurements()
 void GameScreen1::drawScreen(const std::optional<std::string>& gameID, const nlohmann::json& round)
 {
     initialize(gameID, round);
-    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     if (!m_gameID || !roundNumber(m_roundID)) {
         drawUnusableReply(UNUSABLE_TEXT);
@@ -245,6 +246,7 @@ void GameScreen1::layoutObjects()
     }
     if (isPineappleGame() && myHand() && myHand()->getNumberOfPlayableCards() != 5)
         m_drawn->m_dealtCards->drawPineappleDiscard();
+    keepHintsClearOfTheOpponentsRows();
     drawButtons();
     showHideButtons();
     m_listHelper->titleBarToFront();
@@ -322,11 +324,12 @@ void GameScreen1::drawMyTurn()
 void GameScreen1::drawRoundDoneLabels(const std::string& id)
 {
     auto [first, second] = turnLines(aliasOf(id));
-    drawMultiLineLabel(first, second, platform::WHITE);
+    drawMultiLineLabel(first, second, platform::WHITE, std::string(TURN_HEAD).size(), std::string(TURN_TAIL).size());
     drawOtherPlayersCards(id);
 }
 
-void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour)
+void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour,
+    size_t firstHead, size_t secondTail)
 {
     const TableMeasurements& m = m_drawn->m_measurements;
     for (const char* name : { "line1", "line2" }) {
@@ -341,12 +344,20 @@ void GameScreen1::drawMultiLineLabel(const std::string& first, const std::string
     // The lines keep clear of the next-game button at the left and the dealt cards at the right, on both
     // sides so that they stay centred.
     double side = std::max(m.nextButton.x + m.nextButton.width, m.dealtCardsWidth(dealtCardsAtRight())) + 0.25 * m.chipSize;
-    platform::TextOptions line { .text = first, .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
+    platform::TextOptions line { .font = font, .fontSize = 1.5 * m.fontSize, .colour = colour,
         .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, m.contentWidth - 2 * side) };
-    auto line1 = display.newText(layer(), line);
+    // A name too long for the line is cut; the words around it ("It is ", "'s turn.") stay whole.
+    auto fitted = [&](const std::string& text, size_t head, size_t tail) {
+        line.text = cutKeeping(text, head, tail, [&](const std::string& candidate) {
+            platform::TextOptions probe = line;
+            probe.text = candidate;
+            return !display.newText(nullptr, probe)->isCut();
+        });
+        return display.newText(layer(), line);
+    };
+    auto line1 = fitted(first, firstHead, 0);
     line1->setPosition(m.contentWidth / 2, m.dealButton.y - 0.75 * m.fontSize);
-    line.text = second;
-    auto line2 = display.newText(layer(), line);
+    auto line2 = fitted(second, 0, secondTail);
     line2->setPosition(m.contentWidth / 2, line1->y() + 2 * m.fontSize);
     m_drawn->m_displayObjects["line1"] = line1;
     m_drawn->m_displayObjects["line2"] = line2;
@@ -377,6 +388,35 @@ void GameScreen1::keepHintsClearOf(std::vector<std::shared_ptr<platform::Display
         if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
             icons.setX(icons.x() - (a.right - b.left) - 5);
     }
+}
+
+// Moved left, the icons may reach the opponent's rows, which are drawn above them: then they are drawn
+// smaller in the room left beside the rows, or where that is too little (the chips of a scored round fill
+// the corner), they stand at the right edge just above the opponent's board.
+void GameScreen1::keepHintsClearOfTheOpponentsRows()
+{
+    auto hints = m_drawn->m_displayObjects.find("scoringHints");
+    auto board = m_drawn->m_playerGroups.find(m_drawn->m_opponentID);
+    auto* icons = hints == m_drawn->m_displayObjects.end() ? nullptr : dynamic_cast<platform::Group*>(hints->second.get());
+    if (!icons || icons->numChildren() == 0 || board == m_drawn->m_playerGroups.end())
+        return;
+    const TableMeasurements& m = m_drawn->m_measurements;
+    const double rowsRight = board->second->contentBounds().left + m.card.width + 4 * (m.cardSpacing.width + 2);
+    platform::Bounds shown = icons->contentBounds();
+    if (shown.left >= rowsRight + 5)
+        return;
+    const double room = shown.right - rowsRight - 5;
+    double scale = room / shown.width();
+    double right = shown.right;
+    double bottom = shown.bottom;
+    if (scale < 0.4) {
+        scale = 1;
+        right = m.contentWidth - 5;
+        bottom = board->second->contentBounds().top - 5;
+    }
+    platform::Bounds own = icons->localContentBounds();
+    icons->setScale(scale, scale);
+    icons->setPosition(right - scale * own.right, bottom - scale * own.bottom);
 }
 
 void GameScreen1::drawGameDoneLabels()
@@ -673,7 +713,6 @@ void GameScreen1::transitionToNextGame()
         return;
     }
     initialize(std::nullopt, nlohmann::json());
-    drawBackground(layer(), TABLE_GREY)->setName("background");
     calculateMeasurements();
     m_listHelper->addBackButton(layer(), "Back", [this] { onBack(); });
     m_listHelper->startSpinner(layer());
@@ -750,11 +789,32 @@ void GameScreen1::createMenu()
         button->setPosition(right - chrome.menuWidth, bottom + static_cast<double>(k) * height);
         button->onPress = [action = entries[k].action](const platform::ButtonEvent&) { action(); };
         m_drawn->m_menu->insert(button);
-        if (std::string(entries[k].label) == "Chat") {
-            m_listHelper->drawChatNotifier(m_drawn->m_menu, right - 4, bottom + static_cast<double>(k) * height + 4,
-                platform::ReferencePoint::TopRight, unreadCount());
-        }
+        if (std::string(entries[k].label) == "Chat")
+            drawMenuBadge(look, right, bottom + static_cast<double>(k) * height);
     }
+}
+
+// The Chat entry's badge, 4 pixels in from the entry's top-right corner. Where the table's text size makes it
+// reach over the entry's label (a tablet's short entries, a count of three digits), it is drawn smaller
+// about that corner, so the label stays clear.
+void GameScreen1::drawMenuBadge(const platform::ImageButtonOptions& entry, double right, double top)
+{
+    int count = unreadCount();
+    if (count <= 0)
+        return;
+    platform::Display& display = m_context.runtime().display();
+    auto badge = display.newGroup(m_drawn->m_menu);
+    m_listHelper->drawChatNotifier(badge, right - 4, top + 4, platform::ReferencePoint::TopRight, count);
+    auto label = display.newText(nullptr, { .text = entry.label, .font = entry.font, .fontSize = entry.fontSize });
+    double labelRight = right - entry.width / 2 + label->width() / 2;
+    platform::Bounds drawn = badge->localContentBounds();
+    double room = drawn.right - labelRight - 0.1 * entry.height;
+    if (drawn.width() <= room)
+        return;
+    badge->setReferencePoint(platform::ReferencePoint::TopRight);
+    badge->setPosition(drawn.right, drawn.top);
+    double scale = std::max(room, 0.4 * drawn.width()) / drawn.width();
+    badge->setScale(scale, scale);
 }
 
 void GameScreen1::hideMenu()

@@ -24,6 +24,7 @@
 
 namespace platform {
 class ImageButton;
+struct ImageButtonOptions;
 class Text;
 }
 
@@ -81,9 +82,11 @@ private:
     void drawBoards();
     void drawMyTurn();
     void drawRoundDoneLabels(const std::string& playerID);
-    void drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour);
+    void drawMultiLineLabel(const std::string& first, const std::string& second, platform::Colour colour,
+        size_t firstHead = 0, size_t secondTail = 0);
     size_t dealtCardsAtRight() const;
     void keepHintsClearOf(std::vector<std::shared_ptr<platform::DisplayObject>> objects);
+    void keepHintsClearOfTheOpponentsRows();
     void drawOtherPlayersCards(const std::string& playerID);
     void drawGameDoneLabels();
     void drawButtons();
@@ -115,6 +118,7 @@ private:
     void loadNewGames();
     void onMore();
     void createMenu();
+    void drawMenuBadge(const platform::ImageButtonOptions& entry, double right, double top);
     void hideMenu();
     void onGiveUp();
     void onResign();

@@ -113,7 +113,8 @@ void ScoreChips::drawScoringLabel(const std::shared_ptr<platform::Group>& group,
         chip->setPosition(x, y);
         m_chips.push_back(chip);
     }
-    centredText(group, text, x, y, text == "QUIT" ? platform::BLACK : platform::WHITE, c / m_measurements.chipSize);
+    centredText(group, text, x, y, text == "QUIT" ? platform::BLACK : platform::WHITE, labelOnly ? 0 : CHIP_FACE * c,
+        c / m_measurements.chipSize);
 }
 
 void ScoreChips::drawRoundTotal(const std::shared_ptr<platform::Group>& group, const nlohmann::json& value, double x,
@@ -124,7 +125,7 @@ void ScoreChips::drawRoundTotal(const std::shared_ptr<platform::Group>& group, c
     auto chip = m_display.newImage(group, number && *number < 0 ? RED_BIG_CHIP : GREEN_BIG_CHIP, side, side);
     chip->setPosition(x, y);
     m_chips.push_back(chip);
-    centredText(group, valueText(value), x, y, platform::WHITE);
+    centredText(group, valueText(value), x, y, platform::WHITE, CHIP_FACE * side);
 }
 
 void ScoreChips::drawFantasyLand(const std::shared_ptr<platform::Group>& group, double x, double y)
@@ -136,10 +137,14 @@ void ScoreChips::drawFantasyLand(const std::shared_ptr<platform::Group>& group, 
 }
 
 void ScoreChips::centredText(const std::shared_ptr<platform::Group>& group, const std::string& text, double x,
-    double y, platform::Colour colour, double scale)
+    double y, platform::Colour colour, double width, double scale)
 {
-    auto label = m_display.newText(group,
-        { .text = text, .font = m_font, .fontSize = scale * 1.5 * m_measurements.fontSize, .colour = colour });
+    platform::TextOptions options { .text = text, .font = m_font, .fontSize = scale * 1.5 * m_measurements.fontSize, .colour = colour };
+    if (width > 0) {
+        options.fit = platform::TextFit::Shrink;
+        options.maxWidth = width;
+    }
+    auto label = m_display.newText(group, options);
     label->setPosition(x, y);
 }
 

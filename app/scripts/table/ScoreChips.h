@@ -45,8 +45,9 @@ public:
 private:
     void drawPlayer(const std::shared_ptr<platform::Group>& group, const nlohmann::json& score, const BoardRows& rows,
         bool quit, const nlohmann::json& rules);
+    // A chip's text keeps inside `width` (the chip it stands on), shrunk where it must; 0: a label alone.
     void centredText(const std::shared_ptr<platform::Group>& group, const std::string& text, double x, double y,
-        platform::Colour colour, double scale = 1);
+        platform::Colour colour, double width, double scale = 1);
 
     platform::Display& m_display;
     const TableMeasurements& m_measurements;

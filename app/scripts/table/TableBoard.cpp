@@ -70,7 +70,7 @@ double TableBoard::drawPlayerLabel(const std::shared_ptr<platform::Group>& group
     chip->setReferencePoint(platform::ReferencePoint::CenterLeft);
     chip->setPosition(left + 10, barCentre);
     auto amount = m_display.newText(group, { .text = shortestNumber(total.value_or(0)), .font = m_font, .fontSize = m.fontSize,
-                                               .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = 0.8 * c });
+                                               .colour = platform::WHITE, .fit = platform::TextFit::Shrink, .maxWidth = CHIP_FACE * c });
     amount->setPosition(left + 10 + c / 2, barCentre);
     return c;
 }

@@ -9,6 +9,9 @@
 
 namespace app {
 
+// The share of a chip's width inside its dotted rim: a number written on a chip keeps within it.
+inline constexpr double CHIP_FACE = 0.72;
+
 // The vertical centre of each row of one board, in the board group's own coordinates.
 struct BoardRows {
     double label { 0 };
