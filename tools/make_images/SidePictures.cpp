@@ -22,13 +22,18 @@ const Colour MISSET_RED { 220, 50, 50, 255 };
 const Colour GOOD_GREEN { 70, 190, 110, 255 };
 const Colour PAPER { 250, 248, 240, 255 };
 
-// Help pages are drawn at twice their design size of 362 by 640, so they stay sharp on tablets.
+// Help pages are drawn at twice their size of 362 by 640 and saved halved, so their edges and text are smooth.
 constexpr int PAGE_W = 724;
 constexpr int PAGE_H = 1280;
 
 bool save(const Canvas& c, const std::filesystem::path& images, const std::string& name)
 {
     return c.savePNG((images / name).string());
+}
+
+bool savePage(const Canvas& c, const std::filesystem::path& images, const std::string& name)
+{
+    return save(*c.halved(), images, name);
 }
 
 // A speech bubble with a tail at its bottom left, filled with `colour`.
@@ -177,7 +182,7 @@ bool drawMissetPage(const std::filesystem::path& images)
     c.text("Mis-set", 60, 846, 36, WHITE);
     badge(c, 520, 838, "Mis-set", MISSET_RED);
     board(c, 62, 900, { "AS", "AD", "AC" }, { "KH", "KC", "3D", "4S", "8H" }, { "QS", "QD", "5C", "6S", "9H" }, 108, 100);
-    return save(c, images, "help_misset.png");
+    return savePage(c, images, "help_misset.png");
 }
 
 bool drawGameplayPage(const std::filesystem::path& images)
@@ -205,7 +210,7 @@ bool drawGameplayPage(const std::filesystem::path& images)
     c.fillTriangle(330, 930, 394, 930, 362, 990, GOLD);
     c.text("Your board", 60, 1000, 32, WHITE);
     cardRow(c, 60, 1050, { "", "", "", "", "" }, 108, 148);
-    return save(c, images, "help_gameplay.png");
+    return savePage(c, images, "help_gameplay.png");
 }
 
 bool drawRoyaltiesPage(const std::filesystem::path& images)
@@ -244,7 +249,7 @@ bool drawRoyaltiesPage(const std::filesystem::path& images)
     }
     paragraph(c, "A top row of a pair of queens or better takes you to fantasy land when the rules allow it.", 56,
         y + 20, PAGE_W - 112, 28, INK);
-    return save(c, images, "help_royalties.png");
+    return savePage(c, images, "help_royalties.png");
 }
 
 // One games-list row as the lobby draws it: avatar, name, status and a chat bubble.
@@ -277,23 +282,24 @@ bool drawListScreenPage(const std::filesystem::path& images)
     listRow(c, 880, "Wren", "You won 24 to -24", SOFT_INK, false);
     c.fillRoundedRect(40, 1070, PAGE_W - 80, 120, 20, { 0, 0, 0, 70 });
     paragraph(c, "More: leaderboards, chat, settings, help and logout.", 70, 1100, PAGE_W - 140, 30, WHITE, true);
-    return save(c, images, "help_listscreen.png");
+    return savePage(c, images, "help_listscreen.png");
 }
 
 bool drawGameScreenPage(const std::filesystem::path& images)
 {
     Canvas c(PAGE_W, PAGE_H);
     page(c, "The table");
-    c.text("Opponent", 60, 150, 30, WHITE);
-    board(c, 110, 194, { "QH", "QS", "" }, { "BB", "BB", "", "", "" }, { "9C", "9D", "9S", "", "" }, 84, 112);
+    // As on the table: the player's own board at the top, the opponent's below it.
+    c.text("You", 60, 150, 30, WHITE);
+    board(c, 110, 194, { "2H", "", "" }, { "JD", "JC", "", "", "" }, { "AS", "KS", "QS", "", "" }, 84, 112);
     c.fillRect(40, 620, PAGE_W - 80, 4, { 255, 255, 255, 120 });
-    c.text("You", 60, 644, 30, WHITE);
-    board(c, 110, 688, { "2H", "", "" }, { "JD", "JC", "", "", "" }, { "AS", "KS", "QS", "", "" }, 84, 112);
+    c.text("Opponent", 60, 644, 30, WHITE);
+    board(c, 110, 688, { "QH", "QS", "" }, { "8H", "8C", "", "", "" }, { "9C", "9D", "9S", "", "" }, 84, 112);
     c.fillRoundedRect(32, 1110, PAGE_W - 64, 140, 18, PAPER);
-    paragraph(c, "Scores appear on chips beside each row once a round is scored.  Use the round arrows to look back "
-                 "at earlier rounds.",
+    paragraph(c, "Scores appear on chips beside each row once a round is scored.  Use the round stepper in the title "
+                 "bar to look back at earlier rounds.",
         56, 1126, PAGE_W - 112, 26, INK);
-    return save(c, images, "help_gamescreen.png");
+    return savePage(c, images, "help_gamescreen.png");
 }
 
 }
