@@ -6,6 +6,7 @@
 
 #include "platform/Image.h"
 #include "platform/Picture.h"
+#include "platform/TestDriver.h"
 
 #include "BuildSettings.h"
 
@@ -63,8 +64,11 @@ TEST(PictureFiles, EveryPictureTheCodeLoadsIsDrawnAndNothingElse)
             drawn.insert(entry.path().filename().string());
     }
     ASSERT_GT(wanted.size(), 40u) << "the sources were not found";
-    for (const auto& name : wanted)
+    platform::TestDriver driver;
+    for (const auto& name : wanted) {
         EXPECT_TRUE(drawn.count(name)) << name << " is loaded but not drawn";
+        EXPECT_GT(driver.runtime().display().naturalSize("images/" + name).width, 0) << name << " cannot be read";
+    }
     for (const auto& name : drawn)
         EXPECT_TRUE(wanted.count(name)) << name << " is drawn but never loaded";
 }
