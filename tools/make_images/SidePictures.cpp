@@ -205,11 +205,11 @@ bool drawGameplayPage(const std::filesystem::path& images)
     c.fillRoundedRect(32, 140, PAGE_W - 64, bottom - 140 + 20, 18, PAPER);
     for (const char* step : steps)
         y = paragraph(c, step, 56, y + 14, PAGE_W - 112, SIZE, INK);
-    c.text("Your dealt cards", 60, 700, 32, WHITE);
-    cardRow(c, 60, 750, { "AH", "10C", "7D", "JS", "RR" }, 108, 148);
-    c.fillTriangle(330, 930, 394, 930, 362, 990, GOLD);
-    c.text("Your board", 60, 1000, 32, WHITE);
-    cardRow(c, 60, 1050, { "", "", "", "", "" }, 108, 148);
+    c.text("Your dealt cards", 60, 690, 32, WHITE);
+    cardRow(c, 60, 740, { "AH", "10C", "7D", "JS", "RR" }, 108, 132);
+    c.fillTriangle(330, 888, 394, 888, 362, 928, GOLD);
+    c.text("Your board", 60, 936, 32, WHITE);
+    board(c, 198, 985, { "", "", "" }, { "", "", "", "", "" }, { "", "", "", "", "" }, 56, 80);
     return savePage(c, images, "help_gameplay.png");
 }
 
