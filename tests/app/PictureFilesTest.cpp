@@ -95,9 +95,10 @@ TEST(PictureFiles, SheetsChipsAndHelpPagesHaveTheirSizes)
         EXPECT_EQ(size->width, c.width) << c.name;
         EXPECT_EQ(size->height, c.height) << c.name;
     }
-    // Chips are drawn square; a card-shaped joker stands among the deck's frames.
+    // Chips, avatars and the games list's chat buttons are drawn square; the joker has a card's shape.
     for (const char* chip : { "green_chip2.png", "red_chip2.png", "green_chip.png", "red_chip.png", "standard_chip.png",
-             "royalty_chip.png", "punishment_chip.png", "fantasy_land_chip.png", "guest.png", "computer.png" }) {
+             "royalty_chip.png", "punishment_chip.png", "fantasy_land_chip.png", "guest.png", "computer.png", "chat.png",
+             "unread_chat.png" }) {
         auto size = platform::pngFileSize(imagesDir() / chip);
         ASSERT_TRUE(size) << chip;
         EXPECT_EQ(size->width, size->height) << chip;

@@ -36,22 +36,23 @@ bool savePage(const Canvas& c, const std::filesystem::path& images, const std::s
     return save(*c.halved(), images, name);
 }
 
-// A speech bubble with a tail at its bottom left, filled with `colour`.
+// A speech bubble with a tail at its bottom left, filled with `colour`. The games list draws it as a square
+// and writes its count 0.14 of its height above the centre, the middle of the bubble's body.
 void bubble(Canvas& c, Colour colour)
 {
-    c.fillRoundedRect(6, 6, 84, 60, 18, { 0, 0, 0, 60 });
-    c.fillRoundedRect(4, 2, 84, 60, 18, colour);
-    c.fillTriangle(16, 54, 38, 56, 10, 80, colour);
-    c.fillRoundedRect(14, 10, 62, 14, 7, { 255, 255, 255, 70 });
+    c.fillRoundedRect(6, 6, 86, 66, 18, { 0, 0, 0, 60 });
+    c.fillRoundedRect(4, 2, 86, 66, 18, colour);
+    c.fillTriangle(16, 60, 40, 62, 10, 92, colour);
+    c.fillRoundedRect(14, 10, 64, 14, 7, { 255, 255, 255, 70 });
 }
 
 bool drawChatBubbles(const std::filesystem::path& images)
 {
-    Canvas plain(96, 84);
+    Canvas plain(96, 96);
     bubble(plain, CHAT_BLUE);
     for (int dot = 0; dot < 3; ++dot)
-        plain.fillCircle(28 + dot * 18, 34, 5, WHITE);
-    Canvas unread(96, 84);
+        plain.fillCircle(29 + dot * 18, 37, 5, WHITE);
+    Canvas unread(96, 96);
     bubble(unread, UNREAD_RED);
     return save(plain, images, "chat.png") && save(unread, images, "unread_chat.png");
 }
