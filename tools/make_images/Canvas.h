@@ -2,6 +2,7 @@
 // A small raster canvas for drawing the app's pictures: shapes, text and PNG/JPEG output.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct SDL_Surface;
@@ -33,6 +34,9 @@ public:
     int textWidth(const std::string& text, int size, bool bold = true) const;
     // Copies another canvas onto this one at (x, y), blending by alpha.
     void paste(const Canvas& other, int x, int y);
+
+    // A canvas half as wide and high, each pixel the alpha-weighted mean of a 2 x 2 block.
+    std::unique_ptr<Canvas> halved() const;
 
     void setPixel(int x, int y, Colour c);
     Colour pixel(int x, int y) const;

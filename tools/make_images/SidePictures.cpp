@@ -22,7 +22,7 @@ const Colour MISSET_RED { 220, 50, 50, 255 };
 const Colour GOOD_GREEN { 70, 190, 110, 255 };
 const Colour PAPER { 250, 248, 240, 255 };
 
-// Help pages are drawn at twice their design size of 362 by 640, so they stay sharp on tablets.
+// Help pages are drawn at twice their size of 362 by 640 and saved halved, so their edges and text are smooth.
 constexpr int PAGE_W = 724;
 constexpr int PAGE_H = 1280;
 
@@ -31,22 +31,28 @@ bool save(const Canvas& c, const std::filesystem::path& images, const std::strin
     return c.savePNG((images / name).string());
 }
 
-// A speech bubble with a tail at its bottom left, filled with `colour`.
+bool savePage(const Canvas& c, const std::filesystem::path& images, const std::string& name)
+{
+    return save(*c.halved(), images, name);
+}
+
+// A speech bubble with a tail at its bottom left, filled with `colour`. The games list draws it as a square
+// and writes its count 0.14 of its height above the centre, the middle of the bubble's body.
 void bubble(Canvas& c, Colour colour)
 {
-    c.fillRoundedRect(6, 6, 84, 60, 18, { 0, 0, 0, 60 });
-    c.fillRoundedRect(4, 2, 84, 60, 18, colour);
-    c.fillTriangle(16, 54, 38, 56, 10, 80, colour);
-    c.fillRoundedRect(14, 10, 62, 14, 7, { 255, 255, 255, 70 });
+    c.fillRoundedRect(6, 6, 86, 66, 18, { 0, 0, 0, 60 });
+    c.fillRoundedRect(4, 2, 86, 66, 18, colour);
+    c.fillTriangle(16, 60, 40, 62, 10, 92, colour);
+    c.fillRoundedRect(14, 10, 64, 14, 7, { 255, 255, 255, 70 });
 }
 
 bool drawChatBubbles(const std::filesystem::path& images)
 {
-    Canvas plain(96, 84);
+    Canvas plain(96, 96);
     bubble(plain, CHAT_BLUE);
     for (int dot = 0; dot < 3; ++dot)
-        plain.fillCircle(28 + dot * 18, 34, 5, WHITE);
-    Canvas unread(96, 84);
+        plain.fillCircle(29 + dot * 18, 37, 5, WHITE);
+    Canvas unread(96, 96);
     bubble(unread, UNREAD_RED);
     return save(plain, images, "chat.png") && save(unread, images, "unread_chat.png");
 }
@@ -177,7 +183,7 @@ bool drawMissetPage(const std::filesystem::path& images)
     c.text("Mis-set", 60, 846, 36, WHITE);
     badge(c, 520, 838, "Mis-set", MISSET_RED);
     board(c, 62, 900, { "AS", "AD", "AC" }, { "KH", "KC", "3D", "4S", "8H" }, { "QS", "QD", "5C", "6S", "9H" }, 108, 100);
-    return save(c, images, "help_misset.png");
+    return savePage(c, images, "help_misset.png");
 }
 
 bool drawGameplayPage(const std::filesystem::path& images)
@@ -200,12 +206,12 @@ bool drawGameplayPage(const std::filesystem::path& images)
     c.fillRoundedRect(32, 140, PAGE_W - 64, bottom - 140 + 20, 18, PAPER);
     for (const char* step : steps)
         y = paragraph(c, step, 56, y + 14, PAGE_W - 112, SIZE, INK);
-    c.text("Your dealt cards", 60, 700, 32, WHITE);
-    cardRow(c, 60, 750, { "AH", "10C", "7D", "JS", "RR" }, 108, 148);
-    c.fillTriangle(330, 930, 394, 930, 362, 990, GOLD);
-    c.text("Your board", 60, 1000, 32, WHITE);
-    cardRow(c, 60, 1050, { "", "", "", "", "" }, 108, 148);
-    return save(c, images, "help_gameplay.png");
+    c.text("Your dealt cards", 60, 690, 32, WHITE);
+    cardRow(c, 60, 740, { "AH", "10C", "7D", "JS", "RR" }, 108, 132);
+    c.fillTriangle(330, 888, 394, 888, 362, 928, GOLD);
+    c.text("Your board", 60, 936, 32, WHITE);
+    board(c, 198, 985, { "", "", "" }, { "", "", "", "", "" }, { "", "", "", "", "" }, 56, 80);
+    return savePage(c, images, "help_gameplay.png");
 }
 
 bool drawRoyaltiesPage(const std::filesystem::path& images)
@@ -244,7 +250,7 @@ bool drawRoyaltiesPage(const std::filesystem::path& images)
     }
     paragraph(c, "A top row of a pair of queens or better takes you to fantasy land when the rules allow it.", 56,
         y + 20, PAGE_W - 112, 28, INK);
-    return save(c, images, "help_royalties.png");
+    return savePage(c, images, "help_royalties.png");
 }
 
 // One games-list row as the lobby draws it: avatar, name, status and a chat bubble.
@@ -277,23 +283,24 @@ bool drawListScreenPage(const std::filesystem::path& images)
     listRow(c, 880, "Wren", "You won 24 to -24", SOFT_INK, false);
     c.fillRoundedRect(40, 1070, PAGE_W - 80, 120, 20, { 0, 0, 0, 70 });
     paragraph(c, "More: leaderboards, chat, settings, help and logout.", 70, 1100, PAGE_W - 140, 30, WHITE, true);
-    return save(c, images, "help_listscreen.png");
+    return savePage(c, images, "help_listscreen.png");
 }
 
 bool drawGameScreenPage(const std::filesystem::path& images)
 {
     Canvas c(PAGE_W, PAGE_H);
     page(c, "The table");
-    c.text("Opponent", 60, 150, 30, WHITE);
-    board(c, 110, 194, { "QH", "QS", "" }, { "BB", "BB", "", "", "" }, { "9C", "9D", "9S", "", "" }, 84, 112);
+    // As on the table: the player's own board at the top, the opponent's below it.
+    c.text("You", 60, 150, 30, WHITE);
+    board(c, 110, 194, { "2H", "", "" }, { "JD", "JC", "", "", "" }, { "AS", "KS", "QS", "", "" }, 84, 112);
     c.fillRect(40, 620, PAGE_W - 80, 4, { 255, 255, 255, 120 });
-    c.text("You", 60, 644, 30, WHITE);
-    board(c, 110, 688, { "2H", "", "" }, { "JD", "JC", "", "", "" }, { "AS", "KS", "QS", "", "" }, 84, 112);
+    c.text("Opponent", 60, 644, 30, WHITE);
+    board(c, 110, 688, { "QH", "QS", "" }, { "8H", "8C", "", "", "" }, { "9C", "9D", "9S", "", "" }, 84, 112);
     c.fillRoundedRect(32, 1110, PAGE_W - 64, 140, 18, PAPER);
-    paragraph(c, "Scores appear on chips beside each row once a round is scored.  Use the round arrows to look back "
-                 "at earlier rounds.",
+    paragraph(c, "Scores appear on chips beside each row once a round is scored.  Use the round stepper in the title "
+                 "bar to look back at earlier rounds.",
         56, 1126, PAGE_W - 112, 26, INK);
-    return save(c, images, "help_gamescreen.png");
+    return savePage(c, images, "help_gamescreen.png");
 }
 
 }
