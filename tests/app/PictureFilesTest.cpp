@@ -83,17 +83,19 @@ TEST(PictureFiles, SheetsChipsAndHelpPagesHaveTheirSizes)
         { "mobile_deck.png", 2270, 994 },
         { "four_color_deck.png", 2270, 994 },
         { "avatar.png", 370, 370 },
-        { "help_misset.png", 362, 640 },
-        { "help_gameplay.png", 362, 640 },
-        { "help_royalties.png", 362, 640 },
-        { "help_listscreen.png", 362, 640 },
-        { "help_gamescreen.png", 362, 640 },
     };
     for (const auto& c : cases) {
         auto size = platform::pngFileSize(imagesDir() / c.name);
         ASSERT_TRUE(size) << c.name;
         EXPECT_EQ(size->width, c.width) << c.name;
         EXPECT_EQ(size->height, c.height) << c.name;
+    }
+    // The help pages have their design's shape, 362 by 640, drawn at twice that size to stay sharp on tablets.
+    for (const char* page : { "help_misset.png", "help_gameplay.png", "help_royalties.png", "help_listscreen.png", "help_gamescreen.png" }) {
+        auto size = platform::pngFileSize(imagesDir() / page);
+        ASSERT_TRUE(size) << page;
+        EXPECT_EQ(size->width, 2 * 362) << page;
+        EXPECT_EQ(size->height, 2 * 640) << page;
     }
     // Chips, avatars and the games list's chat buttons are drawn square; the joker has a card's shape.
     for (const char* chip : { "green_chip2.png", "red_chip2.png", "green_chip.png", "red_chip.png", "standard_chip.png",

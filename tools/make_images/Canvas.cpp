@@ -264,28 +264,6 @@ void Canvas::paste(const Canvas& other, int x, int y)
         }
 }
 
-std::unique_ptr<Canvas> Canvas::halved() const
-{
-    auto half = std::make_unique<Canvas>(m_width / 2, m_height / 2);
-    for (int y = 0; y < half->height(); ++y) {
-        for (int x = 0; x < half->width(); ++x) {
-            int r = 0, g = 0, b = 0, a = 0;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    Colour c = pixel(2 * x + dx, 2 * y + dy);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            }
-            if (a > 0)
-                half->setPixel(x, y, { uint8_t(r / a), uint8_t(g / a), uint8_t(b / a), uint8_t((a + 2) / 4) });
-        }
-    }
-    return half;
-}
-
 bool Canvas::savePNG(const std::string& path) const
 {
     if (IMG_SavePNG(m_surface, path.c_str()) != 0) {

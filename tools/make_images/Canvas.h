@@ -35,9 +35,6 @@ public:
     // Copies another canvas onto this one at (x, y), blending by alpha.
     void paste(const Canvas& other, int x, int y);
 
-    // A canvas half as wide and high, each pixel the alpha-weighted mean of a 2 x 2 block.
-    std::unique_ptr<Canvas> halved() const;
-
     void setPixel(int x, int y, Colour c);
     Colour pixel(int x, int y) const;
 

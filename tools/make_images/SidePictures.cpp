@@ -22,18 +22,13 @@ const Colour MISSET_RED { 220, 50, 50, 255 };
 const Colour GOOD_GREEN { 70, 190, 110, 255 };
 const Colour PAPER { 250, 248, 240, 255 };
 
-// Help pages are drawn at twice their size of 362 by 640 and saved halved, so their edges and text are smooth.
+// Help pages are drawn at twice their design size of 362 by 640, so they stay sharp on tablets.
 constexpr int PAGE_W = 724;
 constexpr int PAGE_H = 1280;
 
 bool save(const Canvas& c, const std::filesystem::path& images, const std::string& name)
 {
     return c.savePNG((images / name).string());
-}
-
-bool savePage(const Canvas& c, const std::filesystem::path& images, const std::string& name)
-{
-    return save(*c.halved(), images, name);
 }
 
 // A speech bubble with a tail at its bottom left, filled with `colour`. The games list draws it as a square
@@ -183,7 +178,7 @@ bool drawMissetPage(const std::filesystem::path& images)
     c.text("Mis-set", 60, 846, 36, WHITE);
     badge(c, 520, 838, "Mis-set", MISSET_RED);
     board(c, 62, 900, { "AS", "AD", "AC" }, { "KH", "KC", "3D", "4S", "8H" }, { "QS", "QD", "5C", "6S", "9H" }, 108, 100);
-    return savePage(c, images, "help_misset.png");
+    return save(c, images, "help_misset.png");
 }
 
 bool drawGameplayPage(const std::filesystem::path& images)
@@ -211,7 +206,7 @@ bool drawGameplayPage(const std::filesystem::path& images)
     c.fillTriangle(330, 888, 394, 888, 362, 928, GOLD);
     c.text("Your board", 60, 936, 32, WHITE);
     board(c, 198, 985, { "", "", "" }, { "", "", "", "", "" }, { "", "", "", "", "" }, 56, 80);
-    return savePage(c, images, "help_gameplay.png");
+    return save(c, images, "help_gameplay.png");
 }
 
 bool drawRoyaltiesPage(const std::filesystem::path& images)
@@ -250,7 +245,7 @@ bool drawRoyaltiesPage(const std::filesystem::path& images)
     }
     paragraph(c, "A top row of a pair of queens or better takes you to fantasy land when the rules allow it.", 56,
         y + 20, PAGE_W - 112, 28, INK);
-    return savePage(c, images, "help_royalties.png");
+    return save(c, images, "help_royalties.png");
 }
 
 // One games-list row as the lobby draws it: avatar, name, status and a chat bubble.
@@ -283,7 +278,7 @@ bool drawListScreenPage(const std::filesystem::path& images)
     listRow(c, 880, "Wren", "You won 24 to -24", SOFT_INK, false);
     c.fillRoundedRect(40, 1070, PAGE_W - 80, 120, 20, { 0, 0, 0, 70 });
     paragraph(c, "More: leaderboards, chat, settings, help and logout.", 70, 1100, PAGE_W - 140, 30, WHITE, true);
-    return savePage(c, images, "help_listscreen.png");
+    return save(c, images, "help_listscreen.png");
 }
 
 bool drawGameScreenPage(const std::filesystem::path& images)
@@ -300,7 +295,7 @@ bool drawGameScreenPage(const std::filesystem::path& images)
     paragraph(c, "Scores appear on chips beside each row once a round is scored.  Use the round stepper in the title "
                  "bar to look back at earlier rounds.",
         56, 1126, PAGE_W - 112, 26, INK);
-    return savePage(c, images, "help_gamescreen.png");
+    return save(c, images, "help_gamescreen.png");
 }
 
 }
