@@ -8,15 +8,6 @@ namespace http {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Every X-Forwarded-For entry, in the order the hops added them (headers given twice read as one list).
 std::vector<std::string_view> forwardedFor(const HttpRequest& request)
 {
@@ -27,7 +18,7 @@ std::vector<std::string_view> forwardedFor(const HttpRequest& request)
         std::string_view list = value;
         while (!list.empty()) {
             size_t comma = list.find(',');
-            hops.push_back(trimmed(list.substr(0, comma)));
+            hops.push_back(trimmedOfBlanks(list.substr(0, comma)));
             list = comma == std::string_view::npos ? std::string_view {} : list.substr(comma + 1);
         }
     }

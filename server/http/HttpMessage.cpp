@@ -6,6 +6,15 @@
 
 namespace http {
 
+std::string_view trimmedOfBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 namespace {
 
 bool containsToken(const std::string& value, const std::string& token)

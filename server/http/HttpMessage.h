@@ -30,6 +30,9 @@ struct HttpRequest {
     bool wantsKeepAlive() const;
 };
 
+// The text without the blanks and tabs that may stand around a header's value or a list's item.
+std::string_view trimmedOfBlanks(std::string_view text);
+
 struct HttpResponse {
     int status { 200 };
     std::string contentType;

@@ -22,15 +22,6 @@ bool hasControlBytes(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; });
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string lowered(std::string_view text)
 {
     std::string lower(text);
@@ -177,7 +168,7 @@ bool RequestReader::readHeaderLine(std::string_view line)
     std::string_view name = line.substr(0, colon);
     if (!std::all_of(name.begin(), name.end(), [](unsigned char c) { return isTokenChar(c); }))
         return false;
-    std::string_view value = trimmed(line.substr(colon + 1));
+    std::string_view value = trimmedOfBlanks(line.substr(colon + 1));
     if (hasControlBytes(value))
         return false;
     m_request.headers.emplace_back(lowered(name), std::string(value));
@@ -283,7 +274,7 @@ size_t RequestReader::feedLine(std::string_view bytes, bool& ended)
 void RequestReader::chunkSizeLine()
 {
     std::string_view line = lineText(m_line);
-    line = trimmed(line.substr(0, line.find(';')));
+    line = trimmedOfBlanks(line.substr(0, line.find(';')));
     size_t size = 0;
     auto [end, problem] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
     if (problem == std::errc::result_out_of_range || (problem == std::errc() && size > MAX_DRAINED - m_received))
