@@ -33,6 +33,7 @@ using realdata::Person;
 
 constexpr int CROWD = 110; // invitations each way
 constexpr int SAVED_SETS = 120;
+constexpr int UNREAD = 150; // messages from the inviter, unread
 
 // Rules under which one round is worth hundreds of points.
 std::string highStakes()
@@ -69,6 +70,8 @@ protected:
             EXPECT_EQ(play.createGame(s_inviter.login, s_me.login.playerID, plain, asked)["result"], true);
             s_invitations.push_back(asked);
         }
+        for (int i = 0; i < UNREAD; ++i)
+            table.send(s_inviter.login, s_me.login.playerID, servertest::newPlayerID(), "Message " + std::to_string(i));
         server.clock().advance(60);
         s_stakes = play.startGame(s_me.login, s_invitee.login, highStakes());
         play.playRound(s_me.login, s_invitee.login, s_stakes, false);
@@ -128,12 +131,18 @@ protected:
         settle();
     }
 
-    // The layout check on what shows, and a screenshot of it.
-    void check(const std::string& name)
+    // The layout check on what shows, and a screenshot of it. With `without`, the check leaves out the
+    // list, which lies under what is checked (a menu opened over it hides what it covers).
+    void check(const std::string& name, const std::string& without = "")
     {
         std::string problems;
+        std::shared_ptr<platform::Scroller> list = without.empty() ? nullptr : lastScroller(m_driver->runtime().stage());
+        if (list)
+            list->setVisible(false);
         for (const auto& problem : m_driver->layoutProblems())
             problems += "\n  " + problem;
+        if (list)
+            list->setVisible(true);
         if (!problems.empty())
             ADD_FAILURE() << "LAYOUT " << GetParam() << " " << name << " (" << m_driver->scene() << "):" << problems;
         EXPECT_TRUE(m_driver->screenshot(testsupport::artifactPath("crowded-" + GetParam() + "-" + name + ".png")));
@@ -209,6 +218,18 @@ TEST_P(CrowdedLobby, EveryGameIsListedAndTheTotalsShowWhole)
 {
     open(app::LIST_OF_GAMES_SCENE, { { "mode", 2 } });
     check("games-all");
+    expectNumbersWhole("the unread counts");
+    // The title bar's badge, the highest of the counts, keeps most of the menu button in sight.
+    std::optional<platform::FoundObject> badge;
+    for (const platform::FoundObject& found : driver().findAll(std::to_string(UNREAD)))
+        if (!badge || found.bounds.top < badge->bounds.top)
+            badge = found;
+    std::optional<platform::FoundObject> more = driver().find("More");
+    ASSERT_TRUE(badge && more);
+    EXPECT_LE(badge->bounds.width(), more->bounds.width());
+    tap("More");
+    check("games-menu", "the list");
+    tap("More");
     checkEnd("games-all");
     EXPECT_TRUE(driver().isShowing("Waiting for\n" + realdata::ALIAS_GREEK + "\nto accept."));
 

@@ -494,8 +494,11 @@ void ListOfGames::drawBadge()
         m_badge->removeSelf();
     m_badge = m_context.runtime().display().newGroup(layer());
     std::optional<platform::Point> corner = m_listHelper->getNotificationCoordForButton(ListHelper::LEFTBUTTON);
-    if (corner)
-        m_listHelper->drawChatNotifier(m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats));
+    std::shared_ptr<platform::DisplayObject> button = m_listHelper->leftHandSideButton();
+    // A long count keeps to the button's width, so that the badge leaves most of the button in sight.
+    if (corner && button)
+        m_listHelper->drawChatNotifier(
+            m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats), button->width());
 }
 
 // ---- touches on the list
@@ -669,6 +672,7 @@ void ListOfGames::drawMenu()
     double height = anchor ? anchor->height() : m.button.height;
     m_menu = m_context.runtime().display().newGroup(layer());
     std::optional<platform::Point> chatCorner;
+    double chatRoom = 0; // from the entry's label to the badge's corner
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -678,13 +682,17 @@ void ListOfGames::drawMenu()
         std::string entry = label;
         button->onRelease = [this, entry](const platform::ButtonEvent&) { onMenuEntry(entry); };
         m_menu->insert(button);
-        if (entry == "Chat")
+        if (entry == "Chat") {
             chatCorner = platform::Point { platform::getRight(*button) - 4, top + 4 };
+            double labelRight = platform::getCenterX(*button) + 0.5 * button->labelWidth();
+            chatRoom = std::max(1.0, chatCorner->x - labelRight - 0.1 * height);
+        }
         top += height;
     }
     // Drawn after every entry, so that a badge taller than its entry is not covered by the next one.
     if (chatCorner)
-        m_listHelper->drawChatNotifier(m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats));
+        m_listHelper->drawChatNotifier(
+            m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats), chatRoom);
     m_menu->toFront();
 }
 
