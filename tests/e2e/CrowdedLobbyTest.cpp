@@ -8,6 +8,7 @@
 #include "Settle.h"
 
 #include "app/scripts/lobby/CreateGame1.h"
+#include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/CreateGame3.h"
 #include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/shell/SaveToFile.h"
@@ -305,6 +306,15 @@ TEST_P(CrowdedLobby, TheLastOfManySavedRulesSetsCreatesTheGame)
     std::string lastName = std::prev(stored.end()).key().substr(std::string("scoring_").size());
     // Sets whose names begin alike are told apart: each name is shown whole.
     expectWhole(lastName, "the rules list");
+    // Its rules, to their last row, and in the editor.
+    tap("eye " + lastName);
+    ASSERT_EQ(driver().scene(), app::CREATE_GAME2_SCENE);
+    check("rules-viewer");
+    checkEnd("rules-viewer");
+    expectWhole("5 of a Kind (joker)", "the rules viewer");
+    tap("Back");
+    ASSERT_EQ(driver().scene(), app::CREATE_GAME1_SCENE);
+    checkEnd("rules-list-again");
     ASSERT_TRUE(driver().tap(lastName)) << lastName << ": " << driver().lastError();
     settle();
     ASSERT_EQ(driver().scene(), app::CREATE_GAME3_SCENE);
