@@ -7,6 +7,7 @@
 #include "Settle.h"
 
 #include "app/scripts/shell/AppContext.h"
+#include "app/scripts/shell/ChangePassword.h"
 #include "app/scripts/shell/ChooseAvatar.h"
 #include "app/scripts/shell/CreateLogin.h"
 #include "app/scripts/shell/CreateLogin2.h"
@@ -99,6 +100,19 @@ TEST_P(AccountScreens, ARefusedFormTheAvatarsAndTheServersRefusal)
     check("refused");
     tap("OK");
     EXPECT_EQ(m_driver->scene(), app::HELP_TOUR_SCENE);
+}
+
+// The password change's own refusal, two lines at the screen's large type, fits across every device.
+TEST_P(AccountScreens, ThePasswordChangeSaysTheFieldsDoNotMatch)
+{
+    m_driver->runtime().gotoScene(app::CHANGE_PASSWORD_SCENE);
+    e2etest::settle(*m_driver);
+    type("Enter Old Password", "old");
+    type("Enter New Password", "Secret");
+    type("Repeat Password", "secret");
+    tap("Submit");
+    EXPECT_TRUE(m_driver->isShowing("Your password fields do not match.\nMake sure you retype your password correctly."));
+    check("password-mismatch");
 }
 
 }
