@@ -10,6 +10,7 @@
 #include "app/scripts/lobby/CreateGame1.h"
 #include "app/scripts/lobby/CreateGame2.h"
 #include "app/scripts/lobby/CreateGame3.h"
+#include "app/scripts/lobby/CreateGameSelectOpponent.h"
 #include "app/scripts/lobby/ListOfGames.h"
 #include "app/scripts/shell/SaveToFile.h"
 #include "app/scripts/shell/StartUp.h"
@@ -283,6 +284,23 @@ TEST_P(CrowdedLobby, AnInvitationThatChangedMeanwhileIsRefusedInTheServersWords)
     answer("Decline", "This game has already started.  Give it up from the table instead.", "decline-refused");
     // The list shows the game as it now is: no longer an invitation heading the list.
     EXPECT_FALSE(driver().isShowing("vs " + realdata::ALIAS_KOREAN));
+}
+
+// The opponent choice's three lists and the search field, each under its own title.
+TEST_P(CrowdedLobby, TheOpponentListsShowUnderTheirTitles)
+{
+    open(app::CREATE_GAME_SELECT_OPPONENT_SCENE);
+    EXPECT_TRUE(driver().isShowing("Past Opponents"));
+    expectWhole(realdata::ALIAS_GREEK, "the past opponents");
+    check("opponents-past");
+    tap("Browse");
+    EXPECT_TRUE(driver().isShowing("Browse Opponents"));
+    check("opponents-browse");
+    e2e::searchOpponents(driver(), "Wolfe");
+    settle();
+    EXPECT_TRUE(driver().isShowing("Search"));
+    EXPECT_TRUE(driver().isShowing("Random Opponent"));
+    check("opponents-search");
 }
 
 // More than a hundred saved sets, with names as long as players type them: the list reaches the last,
