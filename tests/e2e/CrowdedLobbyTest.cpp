@@ -19,6 +19,7 @@
 #include "platform/Group.h"
 #include "platform/Text.h"
 #include "platform/TestDriver.h"
+#include "platform/controls/ControlSteps.h"
 #include "platform/controls/Scroller.h"
 #include "tests/TestArtifacts.h"
 
@@ -242,12 +243,38 @@ TEST_P(CrowdedLobby, EveryGameIsListedAndTheTotalsShowWhole)
     expectNumbersWhole("my total");
     tap("See all of your games");
     EXPECT_EQ(driver().runtime().scenes().currentSceneName(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_EQ(lastScroller(driver().runtime().stage())->scrollY(), 0); // all games, from their top
 
     signIn(s_invitee);
     open(app::LIST_OF_GAMES_SCENE);
     check("games-opponent");
     EXPECT_TRUE(driver().isShowing("-400"));
     expectNumbersWhole("the opponent's total");
+}
+
+// The your-turn list, polled every 30 s, stays where the player scrolled it through each poll's rebuild.
+TEST_P(CrowdedLobby, APollKeepsTheListWhereThePlayerScrolledIt)
+{
+    open(app::LIST_OF_GAMES_SCENE);
+    std::shared_ptr<platform::Scroller> list = lastScroller(driver().runtime().stage());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(platform::scrollBy(driver(), 0.5 * list->maxScrollY()));
+    settle();
+    double scrolled = list->scrollY();
+    ASSERT_GT(scrolled, 0);
+    auto polls = [&] {
+        size_t sent = 0;
+        for (const platform::HttpRequest& request : driver().requests())
+            sent += request.url.ends_with("/getYourTurnGames.php") ? 1 : 0;
+        return sent;
+    };
+    size_t before = polls();
+    driver().advance(30000);
+    settle();
+    ASSERT_EQ(polls(), before + 1);
+    EXPECT_EQ(lastScroller(driver().runtime().stage()), list);
+    EXPECT_NEAR(list->scrollY(), scrolled, 0.5);
+    check("games-polled");
 }
 
 // An invitation withdrawn, or accepted on another device, after the list showed it: its button is refused

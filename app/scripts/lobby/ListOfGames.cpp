@@ -286,6 +286,8 @@ void ListOfGames::createList(const Summaries& summaries, int number)
 void ListOfGames::fillList(const Summaries& summaries)
 {
     m_gameIDList = Json::array();
+    // A rebuild (a poll's, an answer's) keeps the list where the player scrolled it, as far as it still reaches.
+    double scrolled = m_listView ? m_listView->scrollY() : 0;
     drawListView();
     m_refreshText->setVisible(false);
 
@@ -308,6 +310,7 @@ void ListOfGames::fillList(const Summaries& summaries)
         m_listView->insertRow({ .rowHeight = m.rowHeight, .rowColour = colour, .overColour = colour,
             .lineColour = platform::BLACK, .params = { { ROW_INDEX, index } } });
     }
+    m_listView->scrollTo(scrolled);
     m_refreshText->toFront();
     m_listHelper->titleBarToFront();
     if (m_menu)
@@ -564,6 +567,7 @@ void ListOfGames::seeAllGames()
     stopPolling();
     // A your-turn list still on its way would replace the list of all games.
     m_staleListRequests = m_listRequestsSent;
+    m_listView->scrollTo(0); // the other list opens at its top
     m_listHelper->startSpinner(layer());
     getGameData();
 }
