@@ -302,7 +302,15 @@ TEST_P(CrowdedLobby, AnInvitationThatChangedMeanwhileIsRefusedInTheServersWords)
         settle();
     };
 
+    // Its rules first, read-only, and back to the list; meanwhile the asker withdraws it.
     std::string withdrawn = invite();
+    tapHighest("Scoring");
+    ASSERT_EQ(driver().scene(), app::CREATE_GAME2_SCENE);
+    EXPECT_TRUE(driver().isShowing("Scoring"));
+    EXPECT_FALSE(driver().find("check").has_value());
+    check("invitation-rules");
+    tap("Back");
+    EXPECT_EQ(driver().scene(), app::LIST_OF_GAMES_SCENE);
     EXPECT_EQ(s_server->postAs(asker.login, "declineGame.php", { { "gameID", withdrawn } })["result"], true);
     answer("Accept", "This invitation was withdrawn or declined.", "accept-refused");
 
