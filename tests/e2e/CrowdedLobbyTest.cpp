@@ -221,6 +221,8 @@ TEST_P(CrowdedLobby, EveryGameIsListedAndTheTotalsShowWhole)
 {
     open(app::LIST_OF_GAMES_SCENE, { { "mode", 2 } });
     check("games-all");
+    // Whom an invitation is from, or to, is read whole.
+    expectWhole("vs " + realdata::ALIAS_CHINESE, "an invitation");
     expectNumbersWhole("the unread counts");
     // The title bar's badge, the highest of the counts, keeps most of the menu button in sight.
     std::optional<platform::FoundObject> badge;
@@ -235,6 +237,7 @@ TEST_P(CrowdedLobby, EveryGameIsListedAndTheTotalsShowWhole)
     tap("More");
     checkEnd("games-all");
     EXPECT_TRUE(driver().isShowing("Waiting for\n" + realdata::ALIAS_GREEK + "\nto accept."));
+    expectWhole("vs " + realdata::ALIAS_GREEK, "an invitation of mine");
 
     open(app::LIST_OF_GAMES_SCENE);
     check("games-your-turn");

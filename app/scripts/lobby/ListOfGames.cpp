@@ -360,16 +360,41 @@ void ListOfGames::drawRow(const platform::RowRenderEvent& event)
     // The texts keep left of what the row shows at its right: the buttons, the waiting text, the chip, the arrow.
     std::shared_ptr<platform::DisplayObject> arrow = drawRowArrow(row);
     double textRight = drawScoreChip(row, entry, *arrow).value_or(platform::getLeft(*arrow)) - m.m_leftPadding;
-    if (entry.isInvitationTo(me()))
+    std::optional<double> linesBelowRight; // an invitation's row has room below "vs", left of what it shows
+    if (entry.isInvitationTo(me())) {
         textRight = drawInvitationButtons(row, entry) - m.m_leftPadding;
-    else if (entry.isOwnInvitation(me()))
+        linesBelowRight = textRight - measure("acceptButton.width"); // left of "Accept"
+    } else if (entry.isOwnInvitation(me())) {
         textRight = drawWaitingText(row, entry, textLeft) - m.m_leftPadding;
-    else
+        linesBelowRight = textRight;
+    } else {
         drawStatusText(row, entry, textLeft, textRight);
-    auto versus = display.newText(row, { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName,
-                                           .fontSize = m.fontSize, .fit = platform::TextFit::Shrink,
-                                           .maxWidth = std::max(1.0, textRight - textLeft) });
-    place(*versus, platform::ReferencePoint::CenterLeft, textLeft, 0.33 * height);
+    }
+    drawVersus(row, entry, textLeft, textRight, linesBelowRight);
+}
+
+// Whom the game is with: one line, shrunk, at a third of the row; in an invitation's row a name too long for
+// it takes more lines below it (shrunk and cut only past the row), so that the player reads whom it is with.
+void ListOfGames::drawVersus(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left,
+    double right, std::optional<double> linesBelowRight)
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    platform::Display& display = m_context.runtime().display();
+    double height = m.rowHeight;
+    platform::TextOptions options { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName,
+        .fontSize = m.fontSize, .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, right - left) };
+    auto versus = display.newText(row, options);
+    place(*versus, platform::ReferencePoint::CenterLeft, left, 0.33 * height);
+    if (!versus->isCut() || !linesBelowRight)
+        return;
+    double top = platform::getTop(*versus);
+    versus->removeSelf();
+    options.fit = platform::TextFit::Wrap;
+    options.fontSize = 0.8 * m.fontSize; // two or three lines, no bigger than the texts beside them
+    options.maxWidth = std::max(1.0, *linesBelowRight - left);
+    options.maxHeight = std::max(1.0, 0.95 * height - top);
+    versus = display.newText(row, options);
+    place(*versus, platform::ReferencePoint::TopLeft, left, top);
 }
 
 void ListOfGames::drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
