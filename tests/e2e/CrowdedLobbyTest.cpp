@@ -12,6 +12,7 @@
 #include "app/scripts/lobby/CreateGame3.h"
 #include "app/scripts/lobby/CreateGameSelectOpponent.h"
 #include "app/scripts/lobby/ListOfGames.h"
+#include "app/scripts/lobby/SaveScoringRules.h"
 #include "app/scripts/shell/SaveToFile.h"
 #include "app/scripts/shell/StartUp.h"
 #include "platform/Runtime.h"
@@ -368,8 +369,15 @@ TEST_P(CrowdedLobby, TheLastOfManySavedRulesSetsCreatesTheGame)
     check("rules-viewer");
     checkEnd("rules-viewer");
     expectWhole("5 of a Kind (joker)", "the rules viewer");
-    tap("Back");
+    // Edited and saved again under its own name, which the Save screen offers.
+    tap("check");
+    tap("check");
+    ASSERT_EQ(driver().scene(), app::SAVE_SCORING_RULES_SCENE);
+    check("save");
+    tap("OK");
     ASSERT_EQ(driver().scene(), app::CREATE_GAME1_SCENE);
+    EXPECT_EQ(settings.get().size(), stored.size());
+    rules = settings.get().value("scoring_" + lastName, ""); // as the editor wrote it
     checkEnd("rules-list-again");
     ASSERT_TRUE(driver().tap(lastName)) << lastName << ": " << driver().lastError();
     settle();
