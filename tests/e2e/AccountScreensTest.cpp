@@ -4,6 +4,7 @@
 
 #include "RealClient.h"
 #include "RealData.h"
+#include "ShownWhole.h"
 #include "Settle.h"
 
 #include "app/scripts/shell/AppContext.h"
@@ -67,7 +68,7 @@ TEST_P(AccountScreens, ARefusedFormTheAvatarsAndTheServersRefusal)
     ASSERT_EQ(m_driver->scene(), app::LOGIN_SCENE);
     tap("Create Account");
     type("Email", "wilhelmina.wolfe@example");
-    type("Alias", realdata::ALIAS_LATIN);
+    type("Alias", realdata::ALIAS_CHINESE);
     type("Password", "secret");
     type("Repeat Password", "Secret");
     type("Location", realdata::LOCATION_60);
@@ -94,6 +95,10 @@ TEST_P(AccountScreens, ARefusedFormTheAvatarsAndTheServersRefusal)
     tap("avatar 9");
     ASSERT_EQ(m_driver->scene(), app::CREATE_LOGIN2_SCENE);
     check("confirmation");
+    // What the player confirms is read whole.
+    for (const std::string& value : { realdata::EMAIL_30, realdata::ALIAS_CHINESE, realdata::LOCATION_60 })
+        e2e::expectShownWhole(*m_driver, value, "the confirmation");
+    EXPECT_GE(m_driver->find("Email")->bounds.top, m_driver->find("Confirm")->bounds.bottom); // below the title bar
 
     tap("Create Account");
     EXPECT_TRUE(m_driver->isShowing("This email address is already in use.  Log in or choose another address."));

@@ -5,6 +5,7 @@
 
 #include "RealClient.h"
 #include "RealData.h"
+#include "ShownWhole.h"
 #include "Settle.h"
 
 #include "app/scripts/lobby/CreateGame1.h"
@@ -174,15 +175,7 @@ protected:
         return found;
     }
 
-    // The text is shown, and whole: not cut with "…".
-    void expectWhole(const std::string& shown, const std::string& where)
-    {
-        std::optional<platform::FoundObject> found = m_driver->find(shown);
-        ASSERT_TRUE(found && found->isVisible) << where << ": " << shown;
-        auto text = std::dynamic_pointer_cast<platform::Text>(found->object);
-        ASSERT_TRUE(text) << where << ": " << shown;
-        EXPECT_FALSE(text->isCut()) << where << ": \"" << shown << "\" is cut";
-    }
+    void expectWhole(const std::string& shown, const std::string& where) { e2e::expectShownWhole(*m_driver, shown, where); }
 
     // Every shown text that is a number (a count, a total) is shown whole.
     void expectNumbersWhole(const std::string& where)
