@@ -16,13 +16,13 @@
 #include "app/scripts/lobby/SaveScoringRules.h"
 #include "app/scripts/shell/SaveToFile.h"
 #include "app/scripts/shell/StartUp.h"
-#include "platform/Runtime.h"
-#include "server/play/PlayScripts.h"
 #include "platform/Group.h"
-#include "platform/Text.h"
+#include "platform/Runtime.h"
 #include "platform/TestDriver.h"
+#include "platform/Text.h"
 #include "platform/controls/ControlSteps.h"
 #include "platform/controls/Scroller.h"
+#include "server/play/PlayScripts.h"
 #include "tests/TestArtifacts.h"
 
 #include <gtest/gtest.h>
@@ -71,15 +71,13 @@ protected:
         for (int i = 0; i < CROWD; ++i) {
             server.clock().advance(60);
             EXPECT_EQ(play.createGame(s_me.login, s_invitee.login.playerID, plain, play.newGameID(s_me.login))["result"], true);
-            std::string asked = play.newGameID(s_inviter.login);
-            EXPECT_EQ(play.createGame(s_inviter.login, s_me.login.playerID, plain, asked)["result"], true);
-            s_invitations.push_back(asked);
+            EXPECT_EQ(play.createGame(s_inviter.login, s_me.login.playerID, plain, play.newGameID(s_inviter.login))["result"], true);
         }
         for (int i = 0; i < UNREAD; ++i)
             table.send(s_inviter.login, s_me.login.playerID, servertest::newPlayerID(), "Message " + std::to_string(i));
         server.clock().advance(60);
-        s_stakes = play.startGame(s_me.login, s_invitee.login, highStakes());
-        play.playRound(s_me.login, s_invitee.login, s_stakes, false);
+        std::string stakes = play.startGame(s_me.login, s_invitee.login, highStakes());
+        play.playRound(s_me.login, s_invitee.login, stakes, false);
     }
     static void TearDownTestSuite() { s_server.reset(); }
 
@@ -207,8 +205,6 @@ protected:
     static inline Person s_me;
     static inline Person s_invitee;
     static inline Person s_inviter;
-    static inline std::vector<std::string> s_invitations;
-    static inline std::string s_stakes;
 };
 
 TEST_P(CrowdedLobby, EveryGameIsListedAndTheTotalsShowWhole)
