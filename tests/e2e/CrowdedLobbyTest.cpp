@@ -104,6 +104,10 @@ protected:
         });
         options.device = GetParam();
         m_driver = std::make_unique<platform::TestDriver>(options);
+        // The games made above took ids from the server's clock, which ran ahead: this app's clock starts
+        // past them, a minute past the last app's, so that a game it makes has an id of its own.
+        s_server->clock().advance(60);
+        m_driver->clock().setNow(s_server->clock().now() * 1000);
         settle();
         app::State& state = m_startUp->context().state();
         state.m_settings = app::SaveToFile::forPlayer(m_driver->runtime().documents(), who.login.playerID);
@@ -375,7 +379,7 @@ TEST_P(CrowdedLobby, TheLastOfManySavedRulesSetsCreatesTheGame)
     expectWhole(lastName, "the game confirmation");
     expectWhole(s_invitee.alias, "the game confirmation");
     tap("Create Game");
-    EXPECT_EQ(driver().scene(), app::LIST_OF_GAMES_SCENE);
+    EXPECT_EQ(driver().scene(), app::LIST_OF_GAMES_SCENE) << (driver().alert() ? driver().alert()->message : "no alert");
     Json games = Json::parse(s_server->postAs(s_me.login, "getGames.php", { { "playerID", s_me.login.playerID } }).value("games", "[]"));
     size_t withTheseRules = 0;
     for (const Json& game : games)
