@@ -48,6 +48,11 @@ void ImageButton::build()
     setLabel(m_label);
 }
 
+double ImageButton::labelWidth() const
+{
+    return m_text ? m_text->width() : 0;
+}
+
 void ImageButton::setLabel(const std::string& label)
 {
     m_label = label;

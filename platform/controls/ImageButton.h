@@ -41,6 +41,8 @@ public:
 
     const std::string& label() const { return m_label; }
     void setLabel(const std::string& label);
+    // The width the label is drawn at (0 without a label): what of the button it leaves free.
+    double labelWidth() const;
     bool isPressed() const { return m_pressed; }
     std::string findableText() const override { return m_label; }
 

@@ -499,3 +499,25 @@ TEST_F(RulesScreens, TabletAndAndroidLayouts)
 }
 
 }
+
+// The widest values beside the longest labels, in both modes, on every device: no row's texts meet.
+TEST_F(RulesScreens, TheWidestValuesFitBesideTheirLabelsOnEveryDevice)
+{
+    Json widest = Json::parse(builtinText(app::BuiltinSet::WILD_PINEAPPLE));
+    widest["m_fantasyStayMiddle"] = "AH|2H|3H|4H|5H"; // "Straight Flush or better"
+    widest["m_fantasyStayLong"] = "AH|2H|3H|4H|5H";
+    widest["m_fantasyLandLose"] = 100;
+    widest["m_LongFiveOfAKind"] = 100;
+    for (const char* device : { "phone", "tablet", "android" }) {
+        boot(device);
+        for (bool editing : { false, true }) {
+            view(editing ? app::CUSTOM_SET_NAME : "Mine", widest.dump(), true);
+            for (size_t i = 0; i < list()->numRows(); ++i) {
+                ASSERT_TRUE(reveal(i));
+                EXPECT_TRUE(driver().checkLayout()) << device << (editing ? " editing" : " viewing") << " row " << i << ": "
+                                                    << driver().lastError();
+            }
+            driver().screenshot(artifact(std::string("rules-widest-") + device + (editing ? "-editing" : "") + ".png"));
+        }
+    }
+}

@@ -86,12 +86,13 @@ void CreateGame1::drawRow(const platform::RowRenderEvent& event)
     eye->onRelease = [this, index](const platform::ButtonEvent&) { viewSet(index); };
     event.view->insert(eye);
 
-    // A typed name, shrunk and then cut to the room between the eye and the arrow.
+    // A typed name, wrapped in the room between the eye and the arrow, then shrunk and cut to the row's
+    // height: names that begin alike differ at their end, so the end is kept where the row has room for it.
     double labelLeft = m.m_leftPadding + eyeOptions.width + m.m_leftPadding;
     double labelRoom = std::max(1.0, width - m.m_leftPadding - m.arrow.width - m.m_leftPadding - labelLeft);
     auto label = runtime.display().newText(event.view,
         { .text = name, .font = m_context.state().m_font, .fontSize = 1.5 * m.fontSize, .colour = platform::BLACK,
-            .fit = platform::TextFit::Shrink, .maxWidth = labelRoom });
+            .fit = platform::TextFit::Wrap, .maxWidth = labelRoom, .maxHeight = 0.9 * event.row.height });
     label->setReferencePoint(platform::ReferencePoint::CenterLeft);
     label->setPosition(labelLeft, centerY);
 

@@ -62,12 +62,13 @@ void CreateGame3::drawScreen()
     double labelFontSize = m.m_screenEntries.at("labelFontSize");
     double displayFontSize = m.m_screenEntries.at("displayFontSize");
     double paddingBetween = m.m_screenEntries.at("paddingBetween");
+    double valueRoom = 0.9 * paddingBetween;
     auto scoringLabel = drawText("Scoring", labelFontSize, m.topLeft.y);
     auto name = drawText(textField(Json::parse(m_scoring, nullptr, false), "name", ""), displayFontSize,
-        platform::getBottom(*scoringLabel));
+        platform::getBottom(*scoringLabel), valueRoom);
     auto opponentLabel = drawText("Opponent", labelFontSize, platform::getTop(*name) + paddingBetween);
     auto alias = drawText(textField(Json::parse(m_opponent, nullptr, false), "alias", ""), displayFontSize,
-        platform::getBottom(*opponentLabel));
+        platform::getBottom(*opponentLabel), valueRoom);
 
     platform::ImageButtonOptions options { .defaultFile = "images/button.png", .overFile = "images/button_over.png",
         .width = 6 * m.button.width, .height = 1.3 * m.button.height, .label = "Create Game", .font = m.fontName,
@@ -93,12 +94,16 @@ void CreateGame3::calculateMeasurements()
     m.m_screenEntries["paddingBetween"] = 0.1 * m_context.runtime().contentSize().height;
 }
 
-std::shared_ptr<platform::DisplayObject> CreateGame3::drawText(const std::string& text, double size, double top)
+// A name from data is wrapped across the screen into the room above the next element, then shrunk and cut:
+// set names and aliases that begin alike differ at their end.
+std::shared_ptr<platform::DisplayObject> CreateGame3::drawText(const std::string& text, double size, double top, double room)
 {
     const Measurements& m = m_listHelper->getMeasurements();
     auto shown = m_context.runtime().display().newText(layer(), { .text = text, .font = m.fontName, .fontSize = size,
-                                                                   .fit = platform::TextFit::Shrink,
-                                                                   .maxWidth = 0.95 * m_context.runtime().contentSize().width });
+                                                                   .align = platform::TextAlign::Center,
+                                                                   .fit = platform::TextFit::Wrap,
+                                                                   .maxWidth = 0.95 * m_context.runtime().contentSize().width,
+                                                                   .maxHeight = room });
     shown->setReferencePoint(platform::ReferencePoint::TopCenter);
     shown->setPosition(0.5 * m_context.runtime().contentSize().width, top);
     return shown;

@@ -35,7 +35,7 @@ private:
     void createGame();
     void onGameCreated(const std::string& body);
     void goBack();
-    std::shared_ptr<platform::DisplayObject> drawText(const std::string& text, double size, double top);
+    std::shared_ptr<platform::DisplayObject> drawText(const std::string& text, double size, double top, double room = 0);
 
     std::string m_scoring;
     std::string m_opponent;

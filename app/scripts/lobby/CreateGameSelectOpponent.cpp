@@ -331,15 +331,19 @@ void CreateGameSelectOpponent::drawRow(const platform::RowRenderEvent& event)
         place(*arrow, platform::ReferencePoint::CenterRight, m_listView->viewWidth() - m.m_leftPadding, 0.5 * height);
         textRight = drawRecordColumn(row, opponent, platform::getLeft(*arrow) - m.m_leftPadding, height) - m.m_leftPadding;
     }
-    platform::TextOptions name { .text = opponent.alias, .font = m.fontName, .fontSize = 1.1 * m.fontSize,
-        .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, textRight - textLeft) };
-    auto alias = display.newText(row, name);
-    place(*alias, platform::ReferencePoint::CenterLeft, textLeft, 0.5 * (height - 3 * m.fontSize));
+    // The alias is whom the player chooses: one too long for its line takes a second one (shrunk, at the floor
+    // cut, past that) and the location moves down by as much; the location keeps to one line.
+    double room = std::max(1.0, textRight - textLeft);
+    auto alias = display.newText(row, { .text = opponent.alias, .font = m.fontName, .fontSize = 1.1 * m.fontSize,
+                                          .fit = platform::TextFit::Wrap, .maxWidth = room, .maxHeight = 2.5 * 1.1 * m.fontSize });
+    double lineHeight = alias->height() / static_cast<double>(std::max<size_t>(1, alias->lines().size()));
+    double firstLineCentre = 0.5 * (height - 3 * m.fontSize);
+    place(*alias, platform::ReferencePoint::TopLeft, textLeft, firstLineCentre - 0.5 * lineHeight);
     if (opponent.isRandom() || !opponent.location)
         return;
-    name.text = *opponent.location;
-    auto location = display.newText(row, name);
-    place(*location, platform::ReferencePoint::CenterLeft, textLeft, alias->y() + 2 * m.fontSize);
+    auto location = display.newText(row, { .text = *opponent.location, .font = m.fontName, .fontSize = 1.1 * m.fontSize,
+                                             .fit = platform::TextFit::Shrink, .maxWidth = room });
+    place(*location, platform::ReferencePoint::CenterLeft, textLeft, platform::getBottom(*alias) - 0.5 * lineHeight + 2 * m.fontSize);
 }
 
 double CreateGameSelectOpponent::drawRecordColumn(const std::shared_ptr<platform::Group>& row,

@@ -286,6 +286,8 @@ void ListOfGames::createList(const Summaries& summaries, int number)
 void ListOfGames::fillList(const Summaries& summaries)
 {
     m_gameIDList = Json::array();
+    // A rebuild (a poll's, an answer's) keeps the list where the player scrolled it, as far as it still reaches.
+    double scrolled = m_listView ? m_listView->scrollY() : 0;
     drawListView();
     m_refreshText->setVisible(false);
 
@@ -308,6 +310,7 @@ void ListOfGames::fillList(const Summaries& summaries)
         m_listView->insertRow({ .rowHeight = m.rowHeight, .rowColour = colour, .overColour = colour,
             .lineColour = platform::BLACK, .params = { { ROW_INDEX, index } } });
     }
+    m_listView->scrollTo(scrolled);
     m_refreshText->toFront();
     m_listHelper->titleBarToFront();
     if (m_menu)
@@ -357,16 +360,41 @@ void ListOfGames::drawRow(const platform::RowRenderEvent& event)
     // The texts keep left of what the row shows at its right: the buttons, the waiting text, the chip, the arrow.
     std::shared_ptr<platform::DisplayObject> arrow = drawRowArrow(row);
     double textRight = drawScoreChip(row, entry, *arrow).value_or(platform::getLeft(*arrow)) - m.m_leftPadding;
-    if (entry.isInvitationTo(me()))
+    std::optional<double> linesBelowRight; // an invitation's row has room below "vs", left of what it shows
+    if (entry.isInvitationTo(me())) {
         textRight = drawInvitationButtons(row, entry) - m.m_leftPadding;
-    else if (entry.isOwnInvitation(me()))
+        linesBelowRight = textRight - measure("acceptButton.width"); // left of "Accept"
+    } else if (entry.isOwnInvitation(me())) {
         textRight = drawWaitingText(row, entry, textLeft) - m.m_leftPadding;
-    else
+        linesBelowRight = textRight;
+    } else {
         drawStatusText(row, entry, textLeft, textRight);
-    auto versus = display.newText(row, { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName,
-                                           .fontSize = m.fontSize, .fit = platform::TextFit::Shrink,
-                                           .maxWidth = std::max(1.0, textRight - textLeft) });
-    place(*versus, platform::ReferencePoint::CenterLeft, textLeft, 0.33 * height);
+    }
+    drawVersus(row, entry, textLeft, textRight, linesBelowRight);
+}
+
+// Whom the game is with: one line, shrunk, at a third of the row; in an invitation's row a name too long for
+// it takes more lines below it (shrunk and cut only past the row), so that the player reads whom it is with.
+void ListOfGames::drawVersus(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left,
+    double right, std::optional<double> linesBelowRight)
+{
+    const Measurements& m = m_listHelper->getMeasurements();
+    platform::Display& display = m_context.runtime().display();
+    double height = m.rowHeight;
+    platform::TextOptions options { .text = "vs " + entry.opponent.value_or(UNKNOWN_PLAYER), .font = m.fontName,
+        .fontSize = m.fontSize, .fit = platform::TextFit::Shrink, .maxWidth = std::max(1.0, right - left) };
+    auto versus = display.newText(row, options);
+    place(*versus, platform::ReferencePoint::CenterLeft, left, 0.33 * height);
+    if (!versus->isCut() || !linesBelowRight)
+        return;
+    double top = platform::getTop(*versus);
+    versus->removeSelf();
+    options.fit = platform::TextFit::Wrap;
+    options.fontSize = 0.8 * m.fontSize; // two or three lines, no bigger than the texts beside them
+    options.maxWidth = std::max(1.0, *linesBelowRight - left);
+    options.maxHeight = std::max(1.0, 0.95 * height - top);
+    versus = display.newText(row, options);
+    place(*versus, platform::ReferencePoint::TopLeft, left, top);
 }
 
 void ListOfGames::drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry)
@@ -494,8 +522,11 @@ void ListOfGames::drawBadge()
         m_badge->removeSelf();
     m_badge = m_context.runtime().display().newGroup(layer());
     std::optional<platform::Point> corner = m_listHelper->getNotificationCoordForButton(ListHelper::LEFTBUTTON);
-    if (corner)
-        m_listHelper->drawChatNotifier(m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats));
+    std::shared_ptr<platform::DisplayObject> button = m_listHelper->leftHandSideButton();
+    // A long count keeps to the button's width, so that the badge leaves most of the button in sight.
+    if (corner && button)
+        m_listHelper->drawChatNotifier(
+            m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats), button->width());
 }
 
 // ---- touches on the list
@@ -561,6 +592,7 @@ void ListOfGames::seeAllGames()
     stopPolling();
     // A your-turn list still on its way would replace the list of all games.
     m_staleListRequests = m_listRequestsSent;
+    m_listView->scrollTo(0); // the other list opens at its top
     m_listHelper->startSpinner(layer());
     getGameData();
 }
@@ -669,6 +701,7 @@ void ListOfGames::drawMenu()
     double height = anchor ? anchor->height() : m.button.height;
     m_menu = m_context.runtime().display().newGroup(layer());
     std::optional<platform::Point> chatCorner;
+    double chatRoom = 0; // from the entry's label to the badge's corner
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -678,13 +711,17 @@ void ListOfGames::drawMenu()
         std::string entry = label;
         button->onRelease = [this, entry](const platform::ButtonEvent&) { onMenuEntry(entry); };
         m_menu->insert(button);
-        if (entry == "Chat")
+        if (entry == "Chat") {
             chatCorner = platform::Point { platform::getRight(*button) - 4, top + 4 };
+            double labelRight = platform::getCenterX(*button) + 0.5 * button->labelWidth();
+            chatRoom = std::max(1.0, chatCorner->x - labelRight - 0.1 * height);
+        }
         top += height;
     }
     // Drawn after every entry, so that a badge taller than its entry is not covered by the next one.
     if (chatCorner)
-        m_listHelper->drawChatNotifier(m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats));
+        m_listHelper->drawChatNotifier(
+            m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats), chatRoom);
     m_menu->toFront();
 }
 

@@ -86,6 +86,8 @@ private:
     void drawAvatar(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
     void drawChatButton(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
     // Each gives the left end of what it drew, where the row's texts must stop.
+    void drawVersus(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left, double right,
+        std::optional<double> linesBelowRight);
     double drawInvitationButtons(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry);
     double drawWaitingText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left);
     void drawStatusText(const std::shared_ptr<platform::Group>& row, const GameListEntry& entry, double left, double right);

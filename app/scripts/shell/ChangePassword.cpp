@@ -80,6 +80,7 @@ void ChangePassword::drawFields(const std::shared_ptr<platform::Group>& view)
     submit->setPosition(0.5 * content.width, submitCentre);
     view->insert(submit);
     m_messagePlace = { 0.5 * content.width, submitCentre + m.button.height };
+    m_messageTopLimit = platform::getBottom(*submit) + GAP;
 }
 
 std::string ChangePassword::fieldText(const std::string& key) const
@@ -145,9 +146,14 @@ void ChangePassword::displayError(const std::string& text)
         { .text = text, .font = m.fontName, .fontSize = m.fontSize, .align = platform::TextAlign::Center, .colour = MESSAGE_RED });
     m_error->setPosition(m_messagePlace.x, m_messagePlace.y);
     // Broken only at its own line breaks, a long line is shrunk to stay on a narrow screen.
-    double width = m_context.runtime().contentSize().width;
+    double width = 0.95 * m_context.runtime().contentSize().width; // a margin each side
     if (m_error->width() > width)
         m_error->setScale(width / m_error->width(), width / m_error->width());
+    // Two lines at the screen's large type are taller than the gap to a short button (a tablet's): such a
+    // message moves down until it clears the button.
+    double halfHeight = 0.5 * m_error->height() * m_error->yScale();
+    if (m_messagePlace.y - halfHeight < m_messageTopLimit)
+        m_error->setY(m_messageTopLimit + halfHeight);
     m_listHelper->titleBarToFront();
 }
 

@@ -48,6 +48,7 @@ private:
     std::map<std::string, std::shared_ptr<platform::TextField>> m_displayObjects;
     std::shared_ptr<platform::Text> m_error;
     platform::Point m_messagePlace;
+    double m_messageTopLimit { 0 }; // the message keeps below "Submit"
 };
 
 }

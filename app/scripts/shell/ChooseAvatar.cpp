@@ -43,18 +43,12 @@ void ChooseAvatar::drawScreen(const std::shared_ptr<platform::Group>& sceneView)
 
 void ChooseAvatar::drawList(const std::shared_ptr<platform::Group>& view)
 {
-    const Measurements& m = m_listHelper->getMeasurements();
-    platform::Size content = m_context.runtime().contentSize();
-    platform::ListViewOptions options;
-    options.left = 0;
-    options.top = m.topLeft.y;
-    options.width = content.width;
-    options.height = content.height - m.toolbarHeight;
+    // Down to the screen's bottom edge: a list the title bar's height shorter than the screen would reach
+    // past it by the status bar's height, and its last row would never show whole.
+    platform::ListViewOptions options = listBelowTitleBar();
     options.backgroundColour = platform::WHITE;
-    options.rowHeight = m.rowHeight;
     options.rowColour = platform::WHITE;
     options.overColour = platform::WHITE;
-    options.lineColour = platform::BLACK;
     m_list = platform::ListView::create(m_context.runtime(), options);
     m_list->onRowRender = [this](const platform::RowRenderEvent& event) { drawRow(event); };
     m_list->onRowTouch = [this](const platform::RowTouchEvent& event) { onRowTouch(event); };

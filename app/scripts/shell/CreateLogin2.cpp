@@ -60,18 +60,24 @@ void CreateLogin2::drawColumn(const std::shared_ptr<platform::Group>& view)
         object->setPosition(0, top);
         top += object->height() + gapsAfter * gap;
     };
-    // Each on one line, shrunk and then cut: a pasted line break would otherwise push the column under the title bar.
-    auto text = [&](const std::string& shown, int gapsAfter) {
+    // One line, shrunk; a value the player confirms that is cut so takes two lines (then shrunk, and cut past
+    // them), so that a long one is read whole. More lines, from a pasted line break, would push the column
+    // under the title bar.
+    auto text = [&](const std::string& shown, int gapsAfter, int lines) {
         auto line = runtime.display().newText(m_column, { .text = shown, .font = m.fontName, .fontSize = 1.5 * m.fontSize,
-                                                            .fit = platform::TextFit::Shrink, .maxWidth = 0.95 * content.width });
-        line->setFit(platform::TextFit::Shrink, 0.95 * content.width, line->lineHeight());
+                                                            .align = platform::TextAlign::Center, .fit = platform::TextFit::Shrink,
+                                                            .maxWidth = 0.95 * content.width });
+        double lineHeight = line->lineHeight();
+        line->setFit(platform::TextFit::Shrink, 0.95 * content.width, lineHeight);
+        if (lines > 1 && line->isCut())
+            line->setFit(platform::TextFit::Wrap, 0.95 * content.width, lines * lineHeight);
         stack(line, gapsAfter);
     };
     for (const char* label : { EMAIL_LABEL, ALIAS_LABEL, LOCATION_LABEL }) {
-        text(label, 1);
-        text(m_values.valueOr(label), 2);
+        text(label, 1, 1);
+        text(m_values.valueOr(label), 2, 2);
     }
-    text("Avatar", 1);
+    text("Avatar", 1, 1);
     auto picture = m_avatarImages->getAvatar(m_values.valueOr("avatar"), m_column);
     picture->setSize(0.17 * content.width, 0.17 * content.width);
     picture->setName("chosen avatar");
@@ -84,6 +90,9 @@ void CreateLogin2::drawColumn(const std::shared_ptr<platform::Group>& view)
     stack(create, 0);
     m_column->setReferencePoint(platform::ReferencePoint::Center);
     m_column->setPosition(0.5 * content.width, 0.5 * content.height);
+    // Centred on the screen, a column of long values would reach under the title bar: it then starts below it.
+    if (double under = m.topLeft.y - platform::getTop(*m_column); under > 0)
+        m_column->setY(m_column->y() + under);
 }
 
 FormBody CreateLogin2::requestBody() const

@@ -67,7 +67,7 @@ void ListHelper::drawTabBar(const std::shared_ptr<platform::Group>& group, const
 }
 
 void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group, double x, double y,
-    platform::ReferencePoint point, int unreadCount)
+    platform::ReferencePoint point, int unreadCount, double maxWidth)
 {
     if (unreadCount <= 0)
         return;
@@ -76,6 +76,8 @@ void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group,
     double side = 1.1 * m.fontSize;
     auto count = display.newText(group,
         { .text = std::to_string(unreadCount), .font = m.fontName, .fontSize = m.fontSize, .colour = platform::WHITE });
+    if (double room = maxWidth - 0.4 * side; maxWidth > 0 && count->width() > room && room > 0)
+        count->setFont(m.fontName, m.fontSize * room / count->width());
     // The badge grows sideways with its count ("120"), keeping its height.
     auto square = display.newRoundedRect(group, std::max(side, count->width() + 0.4 * side), side, 0.1 * side);
     square->setFillColour(BADGE_RED);

@@ -65,8 +65,9 @@ public:
 
     // The top-right corner of the left-hand or the right-hand button; none when that button is missing.
     std::optional<platform::Point> getNotificationCoordForButton(TitleButton which) const;
+    // With `maxWidth`, a badge whose count would make it wider draws its count smaller to keep within it.
     void drawChatNotifier(const std::shared_ptr<platform::Group>& group, double x, double y,
-        platform::ReferencePoint point, int unreadCount);
+        platform::ReferencePoint point, int unreadCount, double maxWidth = 0);
 
     const std::shared_ptr<platform::Image>& titleBar() const { return m_titleBar; }
     const std::shared_ptr<platform::Text>& text() const { return m_text; }
