@@ -63,11 +63,11 @@ TEST(RequestReading, ReadsFramingAndRefusesWhatIsAmbiguousOrTooLarge)
         { "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400, "", "" },
         { "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n", 400, "", "" },
         { "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n", 413, "", "" },
-        { "BREW /a HTTP/1.1\r\n\r\n", 400, "", "" },
+        { "BREW /a HTTP/1.1\r\n\r\n", 501, "", "" },
         { "GET /a HTTP/2.0\r\n\r\n", 400, "", "" },
         { "GET /a\x1b[2J HTTP/1.1\r\n\r\n", 400, "", "" },
         { "GET /a HTTP/1.1\r\n folded\r\n\r\n", 400, "", "" },
-        { "GET /a HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n", 400, "", "" },
+        { "GET /a HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n", 431, "", "" },
         { "POST /a HTTP/1.1\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big + "N", 0, "", "N" },
     };
     for (const auto& c : cases) {
