@@ -74,6 +74,13 @@ bool isBaseTarget(const std::string& path)
     return path == BASE_PATH || path == std::string(BASE_PATH) + "/";
 }
 
+// HTTP/1.1 names the host it asks once; HTTP/1.0 may leave it out.
+bool namesOneHost(const HttpRequest& request)
+{
+    auto hosts = std::count_if(request.headers.begin(), request.headers.end(), [](const auto& entry) { return entry.first == "host"; });
+    return hosts == 1 || (hosts == 0 && request.minorVersion == 0);
+}
+
 bool listsMethod(std::string_view allowed, std::string_view method)
 {
     for (size_t at = 0; at <= allowed.size();) {
@@ -168,6 +175,10 @@ HttpResponse GameServer::answer(const HttpRequest& request)
     if (request.failure) {
         status = request.failure;
         response = json(status, refusal(errorMessage(status)));
+        response.close = true;
+    } else if (!namesOneHost(request)) {
+        status = 400;
+        response = json(status, refusal(UNREADABLE));
         response.close = true;
     } else if (refusedMethod) {
         status = 405;

@@ -82,6 +82,10 @@ TEST_F(OddRequestTest, MethodsTargetsAndFramingGetTheirOwnAnswers)
         { "POST /tarrowind/echo.php HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400, "", "" },
         { "POST /tarrowind HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 0\r\n\r\n", 200, "", "" },
         { "POST /tarrowind HTTP/1.1\r\nHost: x\r\nContent-Length : 0\r\n\r\n", 400, "", "" },
+        // The host asked must be named once (HTTP/1.0 may leave it out).
+        { "POST /tarrowind HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 400, "", "" },
+        { "POST /tarrowind HTTP/1.1\r\nHost: x\r\nHost: y\r\nContent-Length: 0\r\n\r\n", 400, "", "" },
+        { "POST /tarrowind HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 200, "", "" },
         { "POST /tarrowind/echo.php HTTP/1.1\r\nHost: x\r\nExpect: 200-ok\r\n" + echoLength, 417, "", "" },
     };
     for (const auto& c : cases) {
