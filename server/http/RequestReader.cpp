@@ -64,9 +64,9 @@ std::optional<std::string_view> pathAndQuery(std::string_view target, std::strin
         size_t pathStart = rest.find_first_of("/?");
         if (pathStart == 0)
             return std::nullopt;
-        if (pathStart == std::string_view::npos || rest[pathStart] == '?')
-            return std::nullopt;
-        return rest.substr(pathStart);
+        if (pathStart == std::string_view::npos)
+            return std::string_view("/");
+        return rest[pathStart] == '?' ? std::nullopt : std::optional(rest.substr(pathStart));
     }
     if (target.empty() || target.front() != '/')
         return std::nullopt;

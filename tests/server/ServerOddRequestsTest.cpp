@@ -58,6 +58,7 @@ TEST_F(OddRequestTest, MethodsTargetsAndFramingGetTheirOwnAnswers)
         // Absolute-form, as a proxy sends it.
         { "POST http://example.net/tarrowind HTTP/1.1\r\nHost: example.net\r\nContent-Length: 0\r\n\r\n", 200, "", R"({"result":true})" },
         { "POST HTTPS://example.net:8421/tarrowind/echo.php HTTP/1.1\r\nHost: x\r\n" + echoLength, 200, "", R"("text":"sent")" },
+        { "GET http://example.net HTTP/1.1\r\nHost: example.net\r\n\r\n", 404, "", "" },
         // A query on a script is not read as fields.
         { "POST /tarrowind/echo.php?text=query HTTP/1.1\r\nHost: x\r\n" + echoLength, 200, "", R"("text":"sent")" },
         // Only the exact name of a script reaches it.
