@@ -1,6 +1,7 @@
 // The HTTP front on the wire: requests as bytes arrive, pipelining, slow clients, what the log
 // keeps, and the headers a script never acts on.
 
+#include "tests/server/EchoServer.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerFixture.h"
 
@@ -96,18 +97,6 @@ TEST(RequestReading, ReadsFramingAndRefusesWhatIsAmbiguousOrTooLarge)
 // A server with an echo script and short time bounds.
 class FrontTest : public ::testing::Test {
 protected:
-    static void adjust(http::ServerSetup& setup)
-    {
-        setup.requestTimeout = 1s;
-        setup.idleTimeout = 3s;
-        setup.scripts["echo.php"] = [](const http::Form& form, http::RequestContext&) {
-            http::Reply reply;
-            reply["result"] = true;
-            reply["text"] = form.get("text");
-            return reply;
-        };
-    }
-
     std::string post(const std::string& script, const std::string& fields, const std::string& extraHeaders = "")
     {
         std::string body = "key=" + m_server.config().requestKey + "&" + fields;
@@ -115,7 +104,7 @@ protected:
             + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     }
 
-    TestServer m_server { adjust };
+    TestServer m_server { withEchoScript };
 };
 
 TEST_F(FrontTest, PipelinedRequestsAreEachAnsweredInOrder)

@@ -2,6 +2,7 @@
 // balancers, health checkers and scanners send: methods, target forms, framing and the headers
 // every reply carries.
 
+#include "tests/server/EchoServer.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerFixture.h"
 
@@ -20,21 +21,9 @@ const std::regex HTTP_DATE(R"([A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:
 
 class OddRequestTest : public ::testing::Test {
 protected:
-    static void adjust(http::ServerSetup& setup)
-    {
-        setup.requestTimeout = 1s;
-        setup.idleTimeout = 3s;
-        setup.scripts["echo.php"] = [](const http::Form& form, http::RequestContext&) {
-            http::Reply reply;
-            reply["result"] = true;
-            reply["text"] = form.get("text");
-            return reply;
-        };
-    }
-
     std::string echoBody(const std::string& text) const { return "key=" + m_server.config().requestKey + "&text=" + text; }
 
-    TestServer m_server { adjust };
+    TestServer m_server { withEchoScript };
 };
 
 TEST_F(OddRequestTest, MethodsTargetsAndFramingGetTheirOwnAnswers)
