@@ -69,6 +69,29 @@ std::string namedPath(const std::string& path)
     return name.find('/') == std::string::npos ? name : std::string();
 }
 
+bool isBaseTarget(const std::string& path)
+{
+    return path == BASE_PATH || path == std::string(BASE_PATH) + "/";
+}
+
+// HTTP/1.1 names the host it asks once; HTTP/1.0 may leave it out.
+bool namesOneHost(const HttpRequest& request)
+{
+    auto hosts = std::count_if(request.headers.begin(), request.headers.end(), [](const auto& entry) { return entry.first == "host"; });
+    return hosts == 1 || (hosts == 0 && request.minorVersion == 0);
+}
+
+bool listsMethod(std::string_view allowed, std::string_view method)
+{
+    for (size_t at = 0; at <= allowed.size();) {
+        size_t comma = std::min(allowed.find(',', at), allowed.size());
+        if (trimmedOfBlanks(allowed.substr(at, comma - at)) == method)
+            return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
 std::shared_ptr<const TlsContext> tlsFor(const ServerSetup& setup)
 {
     if (setup.tlsCertificate.empty() && setup.tlsKey.empty())
@@ -93,14 +116,16 @@ GameServer::GameServer(ServerSetup setup)
     m_front = std::make_unique<HttpFront>(
         std::move(front),
         [this](const HttpRequest& request) {
+            HttpResponse response;
             try {
-                return answer(request);
+                response = answer(request);
             } catch (const std::exception&) {
                 m_log.error("-", "unexpected failure");
-                auto failed = json(500, refusal(FAILED));
-                failed.close = true;
-                return failed;
+                response = json(500, refusal(FAILED));
+                response.close = true;
             }
+            response.headers.emplace_back("Date", httpDate(m_clock.now()));
+            return response;
         },
         [this] { m_log.request("-", "-", 408, -1); });
 }
@@ -139,16 +164,26 @@ HttpResponse GameServer::answer(const HttpRequest& request)
 {
     auto start = Clocked::now();
     bool isPost = request.method == "POST";
-    bool isBase = isPost && (request.path == BASE_PATH || request.path == std::string(BASE_PATH) + "/");
+    bool isBase = isPost && isBaseTarget(request.path);
     std::string name = namedPath(request.path);
+    const std::string allowed = allowedMethods(request.path, name);
+    bool refusedMethod = !allowed.empty() && !listsMethod(allowed, request.method);
     bool routed = isBase || (!name.empty() && (isPost || request.method == "GET" || request.method == "HEAD"));
-    std::string logged = isBase ? "/" : routed ? name : "-";
+    std::string logged = isBaseTarget(request.path) ? "/" : routed || refusedMethod ? name : "-";
     int status = 200;
     HttpResponse response;
     if (request.failure) {
         status = request.failure;
         response = json(status, refusal(errorMessage(status)));
         response.close = true;
+    } else if (!namesOneHost(request)) {
+        status = 400;
+        response = json(status, refusal(UNREADABLE));
+        response.close = true;
+    } else if (refusedMethod) {
+        status = 405;
+        response = json(status, refusal(UNKNOWN));
+        response.headers.emplace_back("Allow", allowed);
     } else if (!routed) {
         status = 404;
         response = json(status, refusal(UNKNOWN));
@@ -164,6 +199,18 @@ HttpResponse GameServer::answer(const HttpRequest& request)
     }
     m_log.request(request.method.empty() ? "-" : request.method, logged, status, millisecondsSince(start));
     return response;
+}
+
+// The methods the resource at the path answers, or an empty text when there is none there.
+std::string GameServer::allowedMethods(const std::string& path, const std::string& name) const
+{
+    if (isBaseTarget(path))
+        return "POST";
+    if (m_setup.pages.count(name))
+        return "GET, HEAD, POST";
+    if (m_setup.scripts.count(name))
+        return "POST";
+    return {};
 }
 
 HttpResponse GameServer::answerNamed(const HttpRequest& request, const std::string& name, int& status)

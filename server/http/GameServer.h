@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP server of the game: POST /tarrowind answers {"result":true}; POST /tarrowind/<script>
 // checks the request key and runs that script; GET or POST /tarrowind/<page> serves a page.
-// Every other reply, errors and failures included, is JSON. HTTPS when given a certificate.
+// A method a resource does not answer gets 405 with Allow. Every other reply, errors and
+// failures included, is JSON. HTTPS when given a certificate.
 
 #include "server/http/Clock.h"
 #include "server/http/Config.h"
@@ -52,6 +53,7 @@ public:
 
 private:
     HttpResponse answer(const HttpRequest& request);
+    std::string allowedMethods(const std::string& path, const std::string& name) const;
     HttpResponse answerNamed(const HttpRequest& request, const std::string& name, int& status);
     HttpResponse answerScript(const std::string& name, const std::string& body, const std::string& client, int& status);
     HttpResponse answerPage(const std::string& name, const PageRequest& pageRequest, const std::string& client, int& status);

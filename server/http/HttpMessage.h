@@ -2,6 +2,7 @@
 // One HTTP/1.x request as the front read it, and the reply a handler gives for it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,8 @@ struct HttpResponse {
 };
 
 const char* reasonPhrase(int status);
+// The time as a Date header writes it: "Mon, 28 Dec 2026 11:06:33 GMT".
+std::string httpDate(std::int64_t unixSeconds);
 // GET, HEAD, POST, PUT, DELETE, OPTIONS, PATCH, CONNECT or TRACE.
 bool isKnownMethod(std::string_view method);
 

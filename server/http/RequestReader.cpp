@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace http {
 
@@ -43,6 +44,33 @@ std::string_view withoutCarriageReturn(std::string_view line)
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     return line;
+}
+
+bool startsWithLowered(std::string_view text, std::string_view lowerPrefix)
+{
+    return text.size() >= lowerPrefix.size() && lowered(text.substr(0, lowerPrefix.size())) == lowerPrefix;
+}
+
+// The path and query of a request's target: origin-form as it is, absolute-form (what a proxy
+// sends) without its scheme and authority, "*" for OPTIONS; nothing for any other target.
+std::optional<std::string_view> pathAndQuery(std::string_view target, std::string_view method)
+{
+    if (target == "*")
+        return method == "OPTIONS" ? std::optional(target) : std::nullopt;
+    for (std::string_view scheme : { "http://", "https://" }) {
+        if (!startsWithLowered(target, scheme))
+            continue;
+        std::string_view rest = target.substr(scheme.size());
+        size_t pathStart = rest.find_first_of("/?");
+        if (pathStart == 0)
+            return std::nullopt;
+        if (pathStart == std::string_view::npos)
+            return std::string_view("/");
+        return rest[pathStart] == '?' ? std::nullopt : std::optional(rest.substr(pathStart));
+    }
+    if (target.empty() || target.front() != '/')
+        return std::nullopt;
+    return target;
 }
 
 // A gathered line without its "\n" or "\r\n".
@@ -107,8 +135,9 @@ size_t RequestReader::feedHead(std::string_view bytes)
         }
     }
     if (end == std::string::npos) {
+        // Too long before the request line ended is a target too long; after it, too many headers.
         if (m_head.size() > MAX_HEAD)
-            fail(400);
+            fail(m_head.find('\n') == std::string::npos ? 414 : 431);
         return m_head.size() - before;
     }
     m_head.resize(end);
@@ -120,8 +149,8 @@ void RequestReader::readHead()
 {
     std::string_view head(m_head);
     size_t lineEnd = head.find('\n');
-    if (!readRequestLine(withoutCarriageReturn(head.substr(0, lineEnd))))
-        return fail(400);
+    if (int failure = readRequestLine(withoutCarriageReturn(head.substr(0, lineEnd))))
+        return fail(failure);
     head.remove_prefix(lineEnd + 1);
     while (!head.empty()) {
         lineEnd = head.find('\n');
@@ -136,28 +165,34 @@ void RequestReader::readHead()
     readBodyFraming();
 }
 
-bool RequestReader::readRequestLine(std::string_view line)
+int RequestReader::readRequestLine(std::string_view line)
 {
     size_t first = line.find(' ');
     size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
     if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos)
-        return false;
+        return 400;
     std::string_view method = line.substr(0, first);
     std::string_view target = line.substr(first + 1, second - first - 1);
     std::string_view version = line.substr(second + 1);
-    if (!isKnownMethod(method))
-        return false;
-    m_request.method = std::string(method);
     if (version != "HTTP/1.1" && version != "HTTP/1.0")
-        return false;
+        return 400;
+    if (method.empty() || !std::all_of(method.begin(), method.end(), [](unsigned char c) { return isTokenChar(c); }))
+        return 400;
+    if (!isKnownMethod(method))
+        return 501;
+    m_request.method = std::string(method);
     m_request.minorVersion = version.back() - '0';
-    if (target.empty() || hasControlBytes(target))
-        return false;
+    if (hasControlBytes(target))
+        return 400;
+    std::optional<std::string_view> originForm = pathAndQuery(target, method);
+    if (!originForm)
+        return 400;
+    target = *originForm;
     size_t question = target.find('?');
     m_request.path = decodePath(target.substr(0, question));
     if (question != std::string_view::npos)
         m_request.query = std::string(target.substr(question + 1));
-    return true;
+    return 0;
 }
 
 bool RequestReader::readHeaderLine(std::string_view line)
@@ -181,8 +216,9 @@ void RequestReader::readBodyFraming()
     bool hasLength = false;
     for (const auto& [name, value] : m_request.headers) {
         if (name == "transfer-encoding") {
-            // Anything but plain chunked could be read two ways by two servers: refuse it.
-            if (lowered(value) != "chunked" || m_chunked)
+            // Anything but plain chunked could be read two ways by two servers: refuse it, and
+            // any framing HTTP/1.0 does not have.
+            if (lowered(value) != "chunked" || m_chunked || m_request.minorVersion == 0)
                 return fail(400);
             m_chunked = true;
         } else if (name == "content-length") {
@@ -201,11 +237,14 @@ void RequestReader::readBodyFraming()
         if (problem != std::errc() || end != length.data() + length.size())
             return fail(400);
     }
+    const std::string expect = lowered(m_request.header("expect"));
+    if (!expect.empty() && expect != "100-continue")
+        return fail(417);
     if (!m_chunked && m_remaining == 0) {
         m_state = State::Complete;
         return;
     }
-    m_continue = m_request.minorVersion == 1 && lowered(m_request.header("expect")) == "100-continue";
+    m_continue = m_request.minorVersion == 1 && !expect.empty();
     m_state = State::Body;
 }
 

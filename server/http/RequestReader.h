@@ -40,7 +40,8 @@ private:
     size_t feedChunked(std::string_view bytes);
     size_t feedLine(std::string_view bytes, bool& ended);
     void readHead();
-    bool readRequestLine(std::string_view line);
+    // 0, or the status a request line that cannot be served is refused with.
+    int readRequestLine(std::string_view line);
     bool readHeaderLine(std::string_view line);
     void readBodyFraming();
     void keepBody(std::string_view bytes);

@@ -111,6 +111,9 @@ public:
         return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
 
+    // Says the client sends no more, keeping the connection open for the reply.
+    bool shutdownWrite() { return m_fd >= 0 && ::shutdown(m_fd, SHUT_WR) == 0; }
+
     // The next reply, or nothing when none came whole within the time or the connection closed.
     std::optional<RawReply> reply(std::chrono::milliseconds wait = std::chrono::seconds(10))
     {

@@ -1,6 +1,7 @@
 // The HTTP front on the wire: requests as bytes arrive, pipelining, slow clients, what the log
 // keeps, and the headers a script never acts on.
 
+#include "tests/server/EchoServer.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerFixture.h"
 
@@ -63,11 +64,11 @@ TEST(RequestReading, ReadsFramingAndRefusesWhatIsAmbiguousOrTooLarge)
         { "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400, "", "" },
         { "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n", 400, "", "" },
         { "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n", 413, "", "" },
-        { "BREW /a HTTP/1.1\r\n\r\n", 400, "", "" },
+        { "BREW /a HTTP/1.1\r\n\r\n", 501, "", "" },
         { "GET /a HTTP/2.0\r\n\r\n", 400, "", "" },
         { "GET /a\x1b[2J HTTP/1.1\r\n\r\n", 400, "", "" },
         { "GET /a HTTP/1.1\r\n folded\r\n\r\n", 400, "", "" },
-        { "GET /a HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n", 400, "", "" },
+        { "GET /a HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n", 431, "", "" },
         { "POST /a HTTP/1.1\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big + "N", 0, "", "N" },
     };
     for (const auto& c : cases) {
@@ -96,18 +97,6 @@ TEST(RequestReading, ReadsFramingAndRefusesWhatIsAmbiguousOrTooLarge)
 // A server with an echo script and short time bounds.
 class FrontTest : public ::testing::Test {
 protected:
-    static void adjust(http::ServerSetup& setup)
-    {
-        setup.requestTimeout = 1s;
-        setup.idleTimeout = 3s;
-        setup.scripts["echo.php"] = [](const http::Form& form, http::RequestContext&) {
-            http::Reply reply;
-            reply["result"] = true;
-            reply["text"] = form.get("text");
-            return reply;
-        };
-    }
-
     std::string post(const std::string& script, const std::string& fields, const std::string& extraHeaders = "")
     {
         std::string body = "key=" + m_server.config().requestKey + "&" + fields;
@@ -115,20 +104,20 @@ protected:
             + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     }
 
-    TestServer m_server { adjust };
+    TestServer m_server { withEchoScript };
 };
 
 TEST_F(FrontTest, PipelinedRequestsAreEachAnsweredInOrder)
 {
     std::string chunkedBody = "key=" + m_server.config().requestKey + "&text=chunked";
-    std::string chunked = "POST /tarrowind/echo.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunked = "POST /tarrowind/echo.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
     char size[16];
     std::snprintf(size, sizeof size, "%zx", chunkedBody.size() - 5);
     chunked += std::string(size) + "\r\n" + chunkedBody.substr(0, chunkedBody.size() - 5) + "\r\n5\r\n" + chunkedBody.substr(chunkedBody.size() - 5) + "\r\n0\r\n\r\n";
 
     RawConnection connection(m_server.port());
-    ASSERT_TRUE(connection.send(post("echo.php", "text=one") + "GET /tarrowind/nothing.php HTTP/1.1\r\n\r\n" + chunked
-        + post("echo.php", "text=two") + "POST /tarrowind HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + post("echo.php", "text=three")));
+    ASSERT_TRUE(connection.send(post("echo.php", "text=one") + "GET /tarrowind/nothing.php HTTP/1.1\r\nHost: x\r\n\r\n" + chunked
+        + post("echo.php", "text=two") + "POST /tarrowind HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" + post("echo.php", "text=three")));
     std::vector<std::pair<int, std::string>> expected {
         { 200, R"({"result":true,"text":"one"})" },
         { 404, R"({"result":false,"message":"Unknown request."})" },
@@ -185,7 +174,7 @@ TEST_F(FrontTest, TheLogNeverShowsBodyBytesOrControlBytes)
 {
     const std::string secret = "SESSIONSECRET0123456789abcdef";
     // A declared length shorter than the body: the rest is read as the next request, and refused.
-    std::string outOfStep = "POST /tarrowind/echo.php HTTP/1.1\r\nContent-Length: 4\r\n\r\nkey=session=" + secret + "&key="
+    std::string outOfStep = "POST /tarrowind/echo.php HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nkey=session=" + secret + "&key="
         + m_server.config().requestKey + " /x HTTP/1.1\r\n\r\n";
     RawConnection first(m_server.port());
     ASSERT_TRUE(first.send(outOfStep));
@@ -194,7 +183,7 @@ TEST_F(FrontTest, TheLogNeverShowsBodyBytesOrControlBytes)
     ASSERT_TRUE(second.send("\x1b]0;owned\x07\x1b[2J /tarrowind/\x1b[31mecho.php HTTP/1.1\r\n\r\n"));
     EXPECT_TRUE(second.closesWithin(5s));
     RawConnection third(m_server.port());
-    ASSERT_TRUE(third.send("GET /tarrowind/a%1b%5b2Jb%0a HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(third.send("GET /tarrowind/a%1b%5b2Jb%0a HTTP/1.1\r\nHost: x\r\n\r\n"));
     auto refused = third.reply();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 404);
@@ -247,9 +236,9 @@ TEST_F(FrontTest, BodiesOverTheLimitAreRefusedAndOnlyReadOnesKeepTheConnection)
     };
     std::string chunk(40 * 1024, 'x');
     const Case cases[] = {
-        { "POST /tarrowind/echo.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n a000\r\n" + chunk + "\r\na000\r\n" + chunk + "\r\n0\r\n\r\n", 413, true },
-        { "POST /tarrowind/echo.php HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n", 413, false },
-        { "POST /tarrowind/echo.php HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400, false },
+        { "POST /tarrowind/echo.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n a000\r\n" + chunk + "\r\na000\r\n" + chunk + "\r\n0\r\n\r\n", 413, true },
+        { "POST /tarrowind/echo.php HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\n", 413, false },
+        { "POST /tarrowind/echo.php HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", 400, false },
         { "POST /tarrowind/echo.php HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 403, false },
     };
     for (const auto& c : cases) {

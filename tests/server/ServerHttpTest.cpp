@@ -74,8 +74,8 @@ TEST_F(ServerTest, EveryRefusalIsJson)
         { "POST", "/tarrowind/login.php", "email=a%40b.cc", 403, "This app may not use the game server.  Please update it." },
         { "POST", "/tarrowind/login.php", "key=WRONGKEY0000000", 403, "This app may not use the game server.  Please update it." },
         { "POST", "/elsewhere", key, 404, "Unknown request." },
-        { "GET", "/tarrowind/login.php", "", 404, "Unknown request." },
-        { "GET", "/tarrowind", "", 404, "Unknown request." },
+        { "GET", "/tarrowind/login.php", "", 405, "Unknown request." },
+        { "GET", "/tarrowind", "", 405, "Unknown request." },
         { "POST", "/tarrowind/login.php", key + "&pad=" + std::string(70 * 1024, 'x'), 413, "The request is too large." },
     };
     for (const auto& c : cases) {

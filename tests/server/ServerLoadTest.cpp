@@ -168,7 +168,7 @@ TEST(ServerLoad, PlayersAreAnsweredBesideThousandsOfIdleAndSlowConnections)
     for (auto& connection : slow)
         EXPECT_FALSE(connection->closesWithin(0ms));
     for (int i = 0; i < IDLE; i += 100) {
-        ASSERT_TRUE(idle[size_t(i)]->send("POST /tarrowind HTTP/1.1\r\nContent-Length: 0\r\n\r\n"));
+        ASSERT_TRUE(idle[size_t(i)]->send("POST /tarrowind HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"));
         auto reply = idle[size_t(i)]->reply();
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->body, R"({"result":true})");
