@@ -149,6 +149,7 @@ public:
     ListenerHandle addShakeListener(std::function<void()> listener, Lifetime lifetime = Lifetime::Drawing);
     ListenerHandle addNotificationListener(std::function<void(const NotificationEvent&)> listener, Lifetime lifetime = Lifetime::Drawing);
     bool removeListener(ListenerHandle handle);
+    size_t listenerCount() const { return m_listeners.size(); }
     void queueSystemEvent(SystemEvent event);
     // A back key while an alert shows closes the top alert instead of reaching listeners.
     void queueKey(KeyEvent event);

@@ -67,8 +67,8 @@ bool Timers::fireDue()
         std::function<void()> tick = entry.onTick;
         if (entry.mode == TimerMode::Once)
             m_timers.erase(next);
-        else
-            entry.due += entry.interval;
+        else // ticks missed while nothing ran (a stopped process) are skipped, not fired back to back
+            entry.due += entry.interval * ((now - entry.due) / entry.interval + 1);
         fired = true;
         tick();
         (void)id;

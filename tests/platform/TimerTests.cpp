@@ -120,3 +120,19 @@ TEST_F(Timing, IdleStopsWhenNothingIsDueSoon)
 }
 
 }
+
+namespace {
+
+TEST_F(Timing, ARepeatingTimerThatFellBehindFiresOnceAndKeepsItsRhythm)
+{
+    std::vector<int64_t> fired;
+    int64_t start = rt.nowMs();
+    rt.startTimer(30, [&] { fired.push_back(rt.nowMs() - start); }, TimerMode::Repeat);
+    driver.clock().setNow(start + 305); // ten ticks missed while nothing ran
+    rt.runOnce();
+    EXPECT_EQ(fired, (std::vector<int64_t> { 305 }));
+    driver.advance(25);
+    EXPECT_EQ(fired, (std::vector<int64_t> { 305, 330 }));
+}
+
+}

@@ -90,7 +90,7 @@ void ListOfGames::startPolling()
         POLL_MS,
         [this] {
             if (m_mode == YOURTURN)
-                getYourTurnGameData();
+                getYourTurnGameData(ConnectionAlert::SharedWhileShown);
         },
         platform::TimerMode::Repeat, platform::Lifetime::Visit);
 }
@@ -177,11 +177,12 @@ std::string ListOfGames::scriptUrl(const std::string& script)
 }
 
 void ListOfGames::send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply,
-    std::function<void()> onFailure, platform::Lifetime lifetime)
+    std::function<void()> onFailure, platform::Lifetime lifetime, ConnectionAlert alert)
 {
     m_context.requests().requestWithRetry(scriptUrl(script), RequestMethod::POST,
         [onReply = std::move(onReply)](const platform::HttpReply& reply) { onReply(reply.body); },
-        RequestParams { .body = std::move(body), .listenerLifetime = lifetime, .onFailure = std::move(onFailure) });
+        RequestParams { .body = std::move(body), .listenerLifetime = lifetime, .onFailure = std::move(onFailure),
+            .connectionAlert = alert });
 }
 
 bool ListOfGames::isShown() const
@@ -212,12 +213,12 @@ void ListOfGames::getGameData()
     send("getGames.php", listBody(m_context.state()), listListener());
 }
 
-void ListOfGames::getYourTurnGameData()
+void ListOfGames::getYourTurnGameData(ConnectionAlert alert)
 {
     m_listHelper->startSpinner(layer());
     if (m_cancelScrollEvents)
         return;
-    send("getYourTurnGames.php", listBody(m_context.state()), listListener());
+    send("getYourTurnGames.php", listBody(m_context.state()), listListener(), {}, platform::Lifetime::Drawing, alert);
 }
 
 // A list asked before an answer to an invitation was answered shows the invitation as it was, and one asked

@@ -4,6 +4,7 @@
 
 #include "app/scripts/lobby/AliasMap.h"
 #include "app/scripts/lobby/GameListEntry.h"
+#include "app/scripts/shell/Requests.h"
 #include "app/scripts/shell/Screen.h"
 #include "app/scripts/shell/Urlencode.h"
 #include "platform/Timers.h"
@@ -61,7 +62,8 @@ private:
     std::string me() const;
     std::string scriptUrl(const std::string& script);
     void send(const std::string& script, FormBody body, std::function<void(const std::string&)> onReply,
-        std::function<void()> onFailure = {}, platform::Lifetime lifetime = platform::Lifetime::Drawing);
+        std::function<void()> onFailure = {}, platform::Lifetime lifetime = platform::Lifetime::Drawing,
+        ConnectionAlert alert = ConnectionAlert::Own);
     // The list is the scene shown and has a drawing (not while a change to it slides in).
     bool isShown() const;
     // Accept and Decline send one answer at a time, until its reply (or its last failure).
@@ -73,7 +75,8 @@ private:
     void readAliasCache();
     void requestList();
     void getGameData();
-    void getYourTurnGameData();
+    // A poll runs behind the screen: polls failing while the network is gone share one connection alert.
+    void getYourTurnGameData(ConnectionAlert alert = ConnectionAlert::Own);
     void getAliases(Continuation continuation);
     std::function<void(const std::string&)> listListener();
     void onGotGameData(const std::string& body, int number);
