@@ -522,12 +522,7 @@ void ListOfGames::drawBadge()
     if (m_badge)
         m_badge->removeSelf();
     m_badge = m_context.runtime().display().newGroup(layer());
-    std::optional<platform::Point> corner = m_listHelper->getNotificationCoordForButton(ListHelper::LEFTBUTTON);
-    std::shared_ptr<platform::DisplayObject> button = m_listHelper->leftHandSideButton();
-    // A long count keeps to the button's width, so that the badge leaves most of the button in sight.
-    if (corner && button)
-        m_listHelper->drawChatNotifier(
-            m_badge, corner->x, corner->y, platform::ReferencePoint::Center, unreadSum(m_chats), button->width());
+    m_listHelper->drawButtonBadge(m_badge, ListHelper::LEFTBUTTON, unreadSum(m_chats));
 }
 
 // ---- touches on the list
@@ -701,8 +696,7 @@ void ListOfGames::drawMenu()
     double top = anchor ? platform::getBottom(*anchor) : m.topLeft.y;
     double height = anchor ? anchor->height() : m.button.height;
     m_menu = m_context.runtime().display().newGroup(layer());
-    std::optional<platform::Point> chatCorner;
-    double chatRoom = 0; // from the entry's label to the badge's corner
+    std::shared_ptr<platform::ImageButton> chatEntry;
     for (const char* label : MENU_ENTRIES) {
         platform::ImageButtonOptions options { .defaultFile = "images/menu.png", .overFile = "images/menu.png",
             .width = m.menuWidth, .height = height, .label = label, .font = m.fontName, .fontSize = 0.35 * height,
@@ -712,17 +706,13 @@ void ListOfGames::drawMenu()
         std::string entry = label;
         button->onRelease = [this, entry](const platform::ButtonEvent&) { onMenuEntry(entry); };
         m_menu->insert(button);
-        if (entry == "Chat") {
-            chatCorner = platform::Point { platform::getRight(*button) - 4, top + 4 };
-            double labelRight = platform::getCenterX(*button) + 0.5 * button->labelWidth();
-            chatRoom = std::max(1.0, chatCorner->x - labelRight - 0.1 * height);
-        }
+        if (entry == "Chat")
+            chatEntry = button;
         top += height;
     }
     // Drawn after every entry, so that a badge taller than its entry is not covered by the next one.
-    if (chatCorner)
-        m_listHelper->drawChatNotifier(
-            m_menu, chatCorner->x, chatCorner->y, platform::ReferencePoint::TopRight, unreadSum(m_chats), chatRoom);
+    if (chatEntry)
+        m_listHelper->drawEntryBadge(m_menu, *chatEntry, unreadSum(m_chats));
     m_menu->toFront();
 }
 

@@ -94,6 +94,21 @@ void ListHelper::drawChatNotifier(const std::shared_ptr<platform::Group>& group,
     count->setPosition(platform::getCenterX(*square), platform::getCenterY(*square));
 }
 
+void ListHelper::drawButtonBadge(const std::shared_ptr<platform::Group>& group, TitleButton which, int unreadCount)
+{
+    const auto& button = which == LEFTBUTTON ? m_leftHandSideButton : m_button;
+    if (std::optional<platform::Point> corner = getNotificationCoordForButton(which))
+        drawChatNotifier(group, corner->x, corner->y, platform::ReferencePoint::Center, unreadCount, button->width());
+}
+
+void ListHelper::drawEntryBadge(const std::shared_ptr<platform::Group>& group, const platform::ImageButton& entry, int unreadCount)
+{
+    platform::Point corner { platform::getRight(entry) - 4, platform::getTop(entry) + 4 };
+    double labelRight = platform::getCenterX(entry) + 0.5 * entry.labelWidth();
+    double room = std::max(1.0, corner.x - labelRight - 0.1 * entry.height());
+    drawChatNotifier(group, corner.x, corner.y, platform::ReferencePoint::TopRight, unreadCount, room);
+}
+
 void ListHelper::startSpinner(const std::shared_ptr<platform::Group>& group)
 {
     deleteSpinner();

@@ -5,6 +5,7 @@
 #include "app/scripts/shell/Measurements.h"
 #include "app/scripts/shell/Measurer.h"
 #include "platform/ReferencePoint.h"
+#include "platform/controls/ImageButton.h"
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,11 @@ public:
     // With `maxWidth`, a badge whose count would make it wider draws its count smaller to keep within it.
     void drawChatNotifier(const std::shared_ptr<platform::Group>& group, double x, double y,
         platform::ReferencePoint point, int unreadCount, double maxWidth = 0);
+    // The badge on a title-bar button's top-right corner; a long count keeps to the button's width, so that the
+    // badge leaves most of the button in sight. Nothing when that button is missing.
+    void drawButtonBadge(const std::shared_ptr<platform::Group>& group, TitleButton which, int unreadCount);
+    // The badge of a menu entry, 4 pixels in from its top-right corner, its count kept right of the entry's label.
+    void drawEntryBadge(const std::shared_ptr<platform::Group>& group, const platform::ImageButton& entry, int unreadCount);
 
     const std::shared_ptr<platform::Image>& titleBar() const { return m_titleBar; }
     const std::shared_ptr<platform::Text>& text() const { return m_text; }

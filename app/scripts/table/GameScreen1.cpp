@@ -478,9 +478,7 @@ void GameScreen1::showHideButtons()
 
 void GameScreen1::drawUnreadBadge()
 {
-    auto corner = m_listHelper->getNotificationCoordForButton(ListHelper::RIGHTBUTTON);
-    if (corner)
-        m_listHelper->drawChatNotifier(layer(), corner->x, corner->y, platform::ReferencePoint::Center, unreadCount());
+    m_listHelper->drawButtonBadge(layer(), ListHelper::RIGHTBUTTON, unreadCount());
 }
 
 int GameScreen1::unreadCount() const
@@ -790,31 +788,8 @@ void GameScreen1::createMenu()
         button->onPress = [action = entries[k].action](const platform::ButtonEvent&) { action(); };
         m_drawn->m_menu->insert(button);
         if (std::string(entries[k].label) == "Chat")
-            drawMenuBadge(look, right, bottom + static_cast<double>(k) * height);
+            m_listHelper->drawEntryBadge(m_drawn->m_menu, *button, unreadCount());
     }
-}
-
-// The Chat entry's badge, 4 pixels in from the entry's top-right corner. Where the table's text size makes it
-// reach over the entry's label (a tablet's short entries, a count of three digits), it is drawn smaller
-// about that corner, so the label stays clear.
-void GameScreen1::drawMenuBadge(const platform::ImageButtonOptions& entry, double right, double top)
-{
-    int count = unreadCount();
-    if (count <= 0)
-        return;
-    platform::Display& display = m_context.runtime().display();
-    auto badge = display.newGroup(m_drawn->m_menu);
-    m_listHelper->drawChatNotifier(badge, right - 4, top + 4, platform::ReferencePoint::TopRight, count);
-    auto label = display.newText(nullptr, { .text = entry.label, .font = entry.font, .fontSize = entry.fontSize });
-    double labelRight = right - entry.width / 2 + label->width() / 2;
-    platform::Bounds drawn = badge->localContentBounds();
-    double room = drawn.right - labelRight - 0.1 * entry.height;
-    if (drawn.width() <= room)
-        return;
-    badge->setReferencePoint(platform::ReferencePoint::TopRight);
-    badge->setPosition(drawn.right, drawn.top);
-    double scale = std::max(room, 0.4 * drawn.width()) / drawn.width();
-    badge->setScale(scale, scale);
 }
 
 void GameScreen1::hideMenu()

@@ -118,7 +118,6 @@ private:
     void loadNewGames();
     void onMore();
     void createMenu();
-    void drawMenuBadge(const platform::ImageButtonOptions& entry, double right, double top);
     void hideMenu();
     void onGiveUp();
     void onResign();
