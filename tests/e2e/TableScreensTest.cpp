@@ -71,7 +71,11 @@ TEST_P(TableScreens, TheMenuWithItsBadgeLeadsToTheChatAndTheRulesAndBackToTheRou
             { "messageID", platform::secureRandomHex(16) }, { "message", "Message " + std::to_string(i) } });
     App a(server, ann, GetParam());
     a.openGame(gameID, 1);
-    EXPECT_EQ(a.driver().findAll(std::to_string(realdata::UNREAD)).size(), 1u) << "the badge on the options button";
+    std::vector<platform::FoundObject> counts = a.driver().findAll(std::to_string(realdata::UNREAD));
+    auto options = a.driver().find("options");
+    ASSERT_EQ(counts.size(), 1u) << "the badge on the options button";
+    ASSERT_TRUE(options);
+    EXPECT_LT(counts[0].bounds.width(), options->bounds.width()) << "the badge leaves most of the button in sight";
     shot(a, "badge");
 
     ASSERT_TRUE(a.driver().tap("options"));
